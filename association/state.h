@@ -1,0 +1,86 @@
+// The data of the association module: fixed 64-bit tables for up to 10
+// groups of 20 rows by 20 columns and 10 dimensions, column-major with
+// 1-based indices (first index fastest).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace association {
+
+constexpr int kMaxRows = 20;
+constexpr int kMaxColumns = 20;
+constexpr int kMaxGroups = 10;
+constexpr int kMaxDimensions = 10;
+
+// A fixed column-major array of doubles with 1-based indices.
+template <int N1, int N2 = 1, int N3 = 1>
+class Array3 {
+ public:
+  explicit Array3(double fill = 0.0) { data_.fill(fill); }
+  double& operator()(int i, int j = 1, int k = 1) { return data_[offset(i, j, k)]; }
+  double operator()(int i, int j = 1, int k = 1) const { return data_[offset(i, j, k)]; }
+  void fill(double v) { data_.fill(v); }
+  double* data() { return data_.data(); }
+  const double* data() const { return data_.data(); }
+  static constexpr int size() { return N1 * N2 * N3; }
+
+ private:
+  static constexpr int offset(int i, int j, int k) { return (i - 1) + N1 * ((j - 1) + N2 * (k - 1)); }
+  std::array<double, N1 * N2 * N3> data_;
+};
+
+struct TableDims {
+  std::int32_t RowCount = 0;
+  std::int32_t ColumnCount = 0;
+  std::int32_t GroupCount = 0;
+  std::int32_t DimensionCount = 0;
+};
+
+// Restriction flags by dimension: 1 = equal in all groups.
+struct RestrictionFlags {
+  std::array<std::int32_t, kMaxDimensions + 1> PHI{};
+  std::array<std::int32_t, kMaxDimensions + 1> MU{};
+  std::array<std::int32_t, kMaxDimensions + 1> NU{};
+};
+
+struct AssociationState {
+  TableDims dims;
+  Array3<kMaxRows, kMaxColumns, kMaxGroups> ObservedCounts{0.0};  // f(i,j,k)
+  Array3<kMaxRows, kMaxColumns, kMaxGroups> CellWeights{1.0};     // W(i,j,k)
+  Array3<kMaxRows, kMaxColumns, kMaxGroups> FittedCounts{0.0};    // F(i,j,k)
+  Array3<kMaxRows, kMaxColumns, kMaxGroups> PreviousFitted{0.0};
+  Array3<kMaxGroups> ConstantTau{0.0};                            // (k)
+  Array3<kMaxRows, kMaxGroups> RowTau{0.0};                       // (i,k)
+  Array3<kMaxColumns, kMaxGroups> ColTau{0.0};                    // (j,k)
+  Array3<kMaxDimensions, kMaxGroups> PHI{0.0};                    // (m,k)
+  Array3<kMaxRows, kMaxDimensions, kMaxGroups> MU{0.0};           // (i,m,k)
+  Array3<kMaxColumns, kMaxDimensions, kMaxGroups> NU{0.0};        // (j,m,k)
+  Array3<kMaxRows, kMaxGroups> RowWeights{1.0};                   // (i,k)
+  Array3<kMaxColumns, kMaxGroups> ColWeights{1.0};                // (j,k)
+  RestrictionFlags restrictions;
+  std::int32_t RowScoresRestricted = 0;
+  std::int32_t ColScoresRestricted = 0;
+  std::array<std::int32_t, kMaxGroups + 1> RowUnitWeightFlags = filledFlags();
+  std::array<std::int32_t, kMaxGroups + 1> ColUnitWeightFlags = filledFlags();
+  std::array<std::int32_t, 10> AssociationOptions{};  // [digit], 1 = on; [0] unused
+  std::int32_t CycleCount = 0;
+  double MaxDif = 0.0;
+  std::int32_t Converged = 0;
+  bool TableSeen = false;
+  bool DataSeen = false;
+  bool ModelSeen = false;
+  // MaxIterations and Tolerance are the frame's settings (maxIterations,
+  // tolerance64).
+
+  bool option(int digit) const { return AssociationOptions[digit] == 1; }
+
+ private:
+  static std::array<std::int32_t, kMaxGroups + 1> filledFlags() {
+    std::array<std::int32_t, kMaxGroups + 1> f{};
+    f.fill(1);
+    return f;
+  }
+};
+
+}  // namespace association

@@ -1,0 +1,142 @@
+// The field notation: a layout text compiled once into a list of edit
+// descriptors, interpreted against the values of one write or one read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace frame {
+
+enum class EditKind : std::uint8_t {
+  // data edit descriptors
+  I, F, E, D, G, A, L, Z,
+  // control and character-string edit descriptors
+  Literal, X, T, TL, TR, Slash, Colon, BN, BZ, P, S,
+  GroupOpen, GroupClose,
+};
+
+bool isDataEdit(EditKind kind);
+
+struct Descriptor {
+  EditKind kind;
+  std::int32_t repeat = 1;  // k of kFw.d, k(...), k/ ; n of nX, Tn, TLn, TRn; k of kP
+  std::int32_t w = 0;       // field width; 0 for A without width
+  std::int32_t d = 0;       // decimals (F, E, D, G) or minimum digits m (I)
+  bool hasM = false;        // Iw.m given
+  std::int32_t match = -1;  // GroupOpen: index of its GroupClose, and back
+  std::string text;         // Literal
+};
+
+class LayoutError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Layout {
+ public:
+  // Compiles a layout that the program itself supplies; a fault is a
+  // programming error and throws LayoutError.
+  explicit Layout(std::string_view text);
+  // Compiles a user's layout (a data format): nullopt when it cannot be
+  // compiled.  Text after the final parenthesis is ignored.
+  static std::optional<Layout> tryCompile(std::string_view text);
+
+  const std::vector<Descriptor>& items() const { return items_; }
+  // Where the layout is taken up again when its final parenthesis is met
+  // and values remain: the last group at the outermost level, or 0.
+  std::size_t reversionPoint() const { return reversion_; }
+  bool hasDataEdit() const { return hasData_; }
+
+ private:
+  Layout() = default;
+  static bool compile(std::string_view text, Layout& out, std::string& why);
+  std::vector<Descriptor> items_;
+  std::size_t reversion_ = 0;
+  bool hasData_ = false;
+};
+
+// Walks a layout for one write or read: repeat counts, groups, reversion.
+// The control edits are handed to `Handler`, which has
+//   void control(const Descriptor&)    X, T, TL, TR, literals, BN, BZ, P, S
+//   void slash()                       one '/'
+//   void nextRecord()                  reversion at the final parenthesis
+// next() returns the next data edit descriptor, or nullptr when the write
+// or read ends (no value remains at a data edit, at a colon or at the end).
+class FormatControl {
+ public:
+  explicit FormatControl(const Layout& layout) : layout_(layout) {}
+
+  template <class Handler>
+  const Descriptor* next(Handler& handler, bool valueRemains);
+
+  // True when the layout would cycle for ever without a data edit descriptor.
+  bool stalled() const { return stalled_; }
+
+ private:
+  struct Group {
+    std::size_t open;
+    std::int32_t remaining;
+  };
+  const Layout& layout_;
+  std::size_t pc_ = 0;
+  std::int32_t dataRepeatLeft_ = 0;
+  std::vector<Group> stack_;
+  bool stalled_ = false;
+};
+
+template <class Handler>
+const Descriptor* FormatControl::next(Handler& handler, bool valueRemains) {
+  const auto& items = layout_.items();
+  for (;;) {
+    if (pc_ >= items.size()) {
+      if (!valueRemains) return nullptr;
+      if (!layout_.hasDataEdit()) {
+        stalled_ = true;
+        return nullptr;
+      }
+      handler.nextRecord();
+      pc_ = layout_.reversionPoint();
+      stack_.clear();
+      continue;
+    }
+    const Descriptor& d = items[pc_];
+    switch (d.kind) {
+      case EditKind::GroupOpen:
+        stack_.push_back({pc_, d.repeat});
+        ++pc_;
+        break;
+      case EditKind::GroupClose:
+        if (--stack_.back().remaining > 0) {
+          pc_ = stack_.back().open + 1;
+        } else {
+          stack_.pop_back();
+          ++pc_;
+        }
+        break;
+      case EditKind::Colon:
+        if (!valueRemains) return nullptr;
+        ++pc_;
+        break;
+      case EditKind::Slash:
+        for (std::int32_t k = 0; k < d.repeat; ++k) handler.slash();
+        ++pc_;
+        break;
+      default:
+        if (isDataEdit(d.kind)) {
+          if (!valueRemains) return nullptr;
+          if (dataRepeatLeft_ == 0) dataRepeatLeft_ = d.repeat;
+          if (--dataRepeatLeft_ == 0) ++pc_;
+          return &d;
+        }
+        handler.control(d);
+        ++pc_;
+        break;
+    }
+  }
+}
+
+}  // namespace frame

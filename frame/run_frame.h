@@ -1,0 +1,115 @@
+// The run frame shared by the three programs: start-up, file connection,
+// banner, the statement loop with the common statements, and the closing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/messages.h"
+#include "frame/records.h"
+#include "frame/statements.h"
+
+namespace frame {
+
+// What differs between the three programs.
+struct ModuleProfile {
+  std::string_view name;                          // "ZAVI"
+  std::string_view invocationLayout;              // the first console line
+  std::vector<std::string_view> deviceNames;      // names that denote devices
+  bool tolerance64;                               // Tolerance is a 64-bit real
+  char lastOptionDigit;                           // '5' or '9'
+  std::string_view optionWarningText;             // second text of the OPTIONS warning
+  std::vector<std::string_view> handlerOrder;     // order the handlers are tested
+  std::vector<std::string_view> recognized;       // RecognizedKeywordList
+};
+
+const ModuleProfile& logLinearProfile();
+const ModuleProfile& associationProfile();
+const ModuleProfile& rateAdjustmentProfile();
+
+// What the statement loop does after a statement.
+enum class Flow {
+  Continue,  // read the next statement
+  Close,     // FINISH or a fatal error: the closing summary follows
+};
+
+// The settings of the common statements.
+struct CommonSettings {
+  std::string dataFormat = std::string("FREE") + std::string(76, ' ');
+  float tolerance32 = 0.001f;
+  double tolerance64 = static_cast<double>(0.001f);
+  std::int32_t maxIterations = 1000;
+  bool freeFormat() const;  // "FREE" followed by blanks
+};
+
+class Frame;
+
+// A module's own statements.
+class Module {
+ public:
+  virtual ~Module() = default;
+  // Runs the handler of one of the module's own keywords (never a common
+  // one: TIT, COM, FOR, TOL, ITE, OPT, FIN are the frame's).
+  virtual Flow statement(std::string_view keyword, const StatementLine& line, Frame& frame) = 0;
+  // OPTIONS: reset the option flags, then one call per accepted digit.
+  virtual void resetOptions() = 0;
+  virtual void setOption(int digit) = 0;
+};
+
+// How a file name is connected: a disk file or one of the devices.
+enum class DeviceRole { None, Console, Printer, ErrorOutput, SerialLine, Null };
+
+// The device role a name denotes for a module, and the name to show
+// (the part before the last period for a device).
+struct ConnectedName {
+  DeviceRole role = DeviceRole::None;
+  std::string name;
+};
+ConnectedName classifyFileName(std::string_view trimmed, const ModuleProfile& profile);
+
+class Frame {
+ public:
+  Frame(const ModuleProfile& profile, int argc, char** argv);
+  ~Frame();
+
+  // The whole run; returns the exit code (0).
+  int run(Module& module);
+
+  const ModuleProfile& profile() const { return profile_; }
+  Report& report() { return *report_; }
+  RecordSink& console();
+  CommandInput& commands() { return *commands_; }
+  CommonSettings& settings() { return settings_; }
+
+  // A source for a data file named on a statement; nullptr when it cannot
+  // be opened (a missing file is an empty source).
+  std::unique_ptr<RecordSource> openDataSource(std::string_view name);
+
+  // The error and warning blocks of the module, counted in the report.
+  void fatal(std::initializer_list<Message> messages) { report_->errorBlock(messages); }
+
+  // Blocks E1 and E2.
+  void endOfFileBlock();
+  void readErrorBlock();
+
+ private:
+  struct Impl;
+  Flow commonStatement(std::string_view keyword, const StatementLine& line, Module& module);
+  void closingSummary();
+  const ModuleProfile& profile_;
+  CommonSettings settings_;
+  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Report> report_;
+  std::unique_ptr<CommandInput> commands_;
+};
+
+// The clock: month, day, year, hour, minute, second.
+struct DateTime {
+  std::int32_t month, day, year, hour, minute, second;
+};
+DateTime readClock();
+
+}  // namespace frame

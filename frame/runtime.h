@@ -1,0 +1,54 @@
+// Run-time failures that end a run at once, without the closing summary.
+#pragma once
+
+#include <cfenv>
+#include <string_view>
+
+namespace frame {
+
+// The kind of input/output statement that failed, as named in the message.
+enum class IoStatement { Read, Write, Open, Close, Backspace, Inquire };
+
+// Error numbers of the input/output failures (printed as F6000 + number).
+enum class IoError : int {
+  InvalidInteger = 101,      // a letter or period where an integer belongs
+  InvalidReal = 102,         // a real field that is no number
+  IntegerOverflow = 103,     // an integer that does not fit in 32 bits
+  RealOverflow = 104,        // a real too large for its storage
+  FileNotFound = 416,        // a file that cannot be opened
+  EndOfFile = 501,           // an end of file no statement handles
+  ReadFailure = 502,         // a record that cannot be read
+  WriteFailure = 503,        // a record that cannot be written
+};
+
+// Writes "run-time error F6nnn: READ(unit)" and "- text" on the error output
+// and ends the program with exit code 1.
+[[noreturn]] void ioFailure(IoError error, IoStatement statement, std::string_view unit);
+
+// The mathematical-function failures.
+enum class MathError : int { Domain = 1, Singularity = 2, Overflow = 3, LossOfPrecision = 5 };
+
+// Writes "run-time error M620d: MATH" and "- name: DOMAIN error" (and the
+// like) and ends the program with exit code 1.
+[[noreturn]] void mathFailure(MathError error, std::string_view function);
+
+// Turns on the traps for invalid operations, division by zero and overflow.
+// A trapped exception writes "run-time error M61nn: MATH" and
+// "- floating-point error: ..." and ends the run with exit code 129 (invalid),
+// 130 (division by zero) or 131 (overflow).
+void enableFloatingPointTraps();
+
+// Holds the traps off for its lifetime; library conversions that raise
+// exceptions internally (an overflowing decimal text) run under it.
+class TrapsOff {
+ public:
+  TrapsOff();
+  ~TrapsOff();
+  TrapsOff(const TrapsOff&) = delete;
+  TrapsOff& operator=(const TrapsOff&) = delete;
+
+ private:
+  std::fenv_t saved_;
+};
+
+}  // namespace frame

@@ -1,0 +1,73 @@
+// The shared state of the log-linear module: the work array that holds every
+// table and matrix, and the state record of the module's routines.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <span>
+
+namespace loglinear {
+
+// 10000 elements of 32 bits, numbered from 1; each element is read either as
+// a 32-bit real or as a 32-bit integer, according to the area it belongs to.
+class WorkArray {
+ public:
+  static constexpr std::int32_t kSize = 10000;
+
+  float& real(std::int32_t index) { return words_[index]; }
+  float real(std::int32_t index) const { return words_[index]; }
+  std::int32_t integer(std::int32_t index) const { return std::bit_cast<std::int32_t>(words_[index]); }
+  void setInteger(std::int32_t index, std::int32_t value) {
+    words_[index] = std::bit_cast<float>(value);
+  }
+  // `count` reals from element `first`.
+  std::span<float> reals(std::int32_t first, std::int32_t count) {
+    return {words_.data() + first, static_cast<std::size_t>(count)};
+  }
+  std::span<const float> reals(std::int32_t first, std::int32_t count) const {
+    return {words_.data() + first, static_cast<std::size_t>(count)};
+  }
+
+ private:
+  // Element 0 is unused so that indices count from 1.  Integer words are
+  // stored by their bit pattern and are only ever moved, never computed on,
+  // as reals.
+  std::array<float, kSize + 1> words_{};
+};
+
+// The record shared by all routines of the module.
+struct LogLinearState {
+  std::array<std::int32_t, 80> ControlVector{};
+  std::int32_t MaxStorage = WorkArray::kSize;
+  std::int32_t NextFree = 1;
+  std::int32_t StorageUsed = 0;
+  std::int32_t VariableCount = 0;
+  std::int32_t CellCount = 0;
+  bool PrintTaus = false;
+  bool PrintCellTables = true;
+  bool PrintParameters = false;
+  bool PrintMarginals = false;
+  bool UseStartTable = false;
+  std::int32_t MarginCapacity = 0;
+  std::int32_t FittedMarginCount = 0;
+  std::int32_t RequestedMarginCount = 0;
+  bool EqualProbabilityModel = false;
+  std::int32_t FinalIteration = 0;
+  bool NotConverged = false;
+  float MaximumDeviation = 0.0f;
+  float PearsonChiSquare = 0.0f;
+  float LikelihoodRatioChiSquare = 0.0f;
+  std::int32_t DegreesOfFreedom = 0;
+  std::int32_t PreferredRowVariable = 0;
+  std::int32_t PreferredColumnVariable = 0;
+  std::int32_t DesignHeaderStart = 0;
+  std::int32_t DesignDataEnd = 0;
+  std::int32_t LineWidth = 80;
+  // MaxIterations, Tolerance, ErrorCount and WarningCount are the frame's
+  // (frame::CommonSettings and frame::Report), shared by all statements.
+
+  WorkArray work;
+};
+
+}  // namespace loglinear
