@@ -1,0 +1,18 @@
+#include "loglinear/work_space.h"
+
+#include <algorithm>
+
+namespace loglinear {
+
+void reserveWorkSpace(LogLinearState& state, frame::Report& report, std::int32_t mode,
+                      std::int32_t amount) {
+  state.NextFree = mode == 2 ? state.NextFree + amount : amount + 1;
+  state.StorageUsed = std::max(state.StorageUsed, state.NextFree - 1);
+  if (state.StorageUsed > state.MaxStorage) {
+    report.errorBlock({{"  OUT OF STORAGE SPACE."},
+                       {"  AT LEAST ", state.StorageUsed, " SPACE REQUIRED TO ESTIMATE PROBLEM."},
+                       {"  MAXIMUM STORAGE SPACE ALLOWED IS ", state.MaxStorage, " ."}});
+  }
+}
+
+}  // namespace loglinear
