@@ -2,6 +2,7 @@
 // descriptors, interpreted against the values of one write or one read.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -22,7 +23,7 @@ enum class EditKind : std::uint8_t {
 bool isDataEdit(EditKind kind);
 
 struct Descriptor {
-  EditKind kind;
+  EditKind kind = EditKind::Literal;
   std::int32_t repeat = 1;  // k of kFw.d, k(...), k/ ; n of nX, Tn, TLn, TRn; k of kP
   std::int32_t w = 0;       // field width; 0 for A without width
   std::int32_t d = 0;       // decimals (F, E, D, G) or minimum digits m (I)
@@ -84,7 +85,8 @@ class FormatControl {
   const Layout& layout_;
   std::size_t pc_ = 0;
   std::int32_t dataRepeatLeft_ = 0;
-  std::vector<Group> stack_;
+  std::array<Group, 32> stack_{};
+  std::size_t depth_ = 0;
   bool stalled_ = false;
 };
 
@@ -100,20 +102,20 @@ const Descriptor* FormatControl::next(Handler& handler, bool valueRemains) {
       }
       handler.nextRecord();
       pc_ = layout_.reversionPoint();
-      stack_.clear();
+      depth_ = 0;
       continue;
     }
     const Descriptor& d = items[pc_];
     switch (d.kind) {
       case EditKind::GroupOpen:
-        stack_.push_back({pc_, d.repeat});
+        stack_[depth_++] = {pc_, d.repeat};
         ++pc_;
         break;
       case EditKind::GroupClose:
-        if (--stack_.back().remaining > 0) {
-          pc_ = stack_.back().open + 1;
+        if (--stack_[depth_ - 1].remaining > 0) {
+          pc_ = stack_[depth_ - 1].open + 1;
         } else {
-          stack_.pop_back();
+          --depth_;
           ++pc_;
         }
         break;

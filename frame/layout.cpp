@@ -1,0 +1,304 @@
+#include "frame/layout.h"
+
+#include <cctype>
+
+namespace frame {
+
+bool isDataEdit(EditKind kind) {
+  switch (kind) {
+    case EditKind::I:
+    case EditKind::F:
+    case EditKind::E:
+    case EditKind::D:
+    case EditKind::G:
+    case EditKind::A:
+    case EditKind::L:
+    case EditKind::Z:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// A cursor over the layout text; blanks outside literals are skipped.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) {}
+
+  char peek() {
+    skipBlanks();
+    return pos_ < text_.size() ? upper(text_[pos_]) : '\0';
+  }
+  char take() {
+    char c = peek();
+    if (c != '\0') ++pos_;
+    return c;
+  }
+  // The raw next character, blanks included (inside literals).
+  bool rawTake(char& c) {
+    if (pos_ >= text_.size()) return false;
+    c = text_[pos_++];
+    return true;
+  }
+  bool rawPeek(char& c) const {
+    if (pos_ >= text_.size()) return false;
+    c = text_[pos_];
+    return true;
+  }
+  bool atDigit() { return std::isdigit(static_cast<unsigned char>(peek())) != 0; }
+  // An unsigned number; -1 when no digit stands here.
+  std::int32_t number() {
+    if (!atDigit()) return -1;
+    std::int64_t v = 0;
+    while (atDigit()) {
+      v = v * 10 + (take() - '0');
+      if (v > 1000000) v = 1000000;
+    }
+    return static_cast<std::int32_t>(v);
+  }
+
+ private:
+  static char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+  void skipBlanks() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+  }
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+struct Compiler {
+  Scanner in;
+  std::vector<Descriptor>& out;
+  std::string why;
+
+  bool fail(const char* reason) {
+    why = reason;
+    return false;
+  }
+
+  bool literal(char quote) {
+    Descriptor d;
+    d.kind = EditKind::Literal;
+    char c;
+    for (;;) {
+      if (!in.rawTake(c)) return fail("unterminated literal");
+      if (c == quote) {
+        // A doubled quote stands for one quote character.
+        char next;
+        if (in.rawPeek(next) && next == quote) {
+          in.rawTake(next);
+          d.text += quote;
+          continue;
+        }
+        break;
+      }
+      d.text += c;
+    }
+    out.push_back(std::move(d));
+    return true;
+  }
+
+  char peek() { return in.peek(); }
+  char take() { return in.take(); }
+  std::int32_t number() { return in.number(); }
+
+  // The list up to the closing parenthesis of the current level.
+  bool list(int depth) {
+    if (depth >= 31) return fail("groups nested too deeply");
+    for (;;) {
+      char c = peek();
+      if (c == '\0') return fail("unbalanced parentheses");
+      if (c == ',') {
+        take();
+        continue;
+      }
+      if (c == ')') {
+        take();
+        return true;
+      }
+      if (!item(depth)) return false;
+    }
+  }
+
+  bool item(int depth) {
+    std::int32_t count = -1;
+    bool negative = false;
+    if (peek() == '-' || peek() == '+') {
+      negative = take() == '-';
+      count = number();
+      if (count < 0) return fail("sign without a number");
+      if (peek() != 'P') return fail("signed number before a descriptor other than P");
+    } else {
+      count = number();
+    }
+    char c = take();
+    Descriptor d;
+    d.kind = EditKind::Literal;
+    switch (c) {
+      case '(': {
+        std::size_t open = out.size();
+        Descriptor group;
+        group.kind = EditKind::GroupOpen;
+        out.push_back(group);
+        out[open].repeat = count < 0 ? 1 : count;
+        if (out[open].repeat == 0) return fail("a repeat count of 0");
+        if (!list(depth + 1)) return false;
+        std::size_t close = out.size();
+        group.kind = EditKind::GroupClose;
+        out.push_back(group);
+        out[open].match = static_cast<std::int32_t>(close);
+        out[close].match = static_cast<std::int32_t>(open);
+        return true;
+      }
+      case '\'':
+      case '"':
+        if (count >= 0) return fail("a repeat count before a literal");
+        return literal(c);
+      case 'H': {
+        if (count <= 0) return fail("H without a count");
+        Descriptor h;
+        h.kind = EditKind::Literal;
+        char ch;
+        while (static_cast<std::int32_t>(h.text.size()) < count) {
+          if (!in.rawTake(ch)) return fail("H text runs past the layout");
+          h.text += ch;
+        }
+        out.push_back(std::move(h));
+        return true;
+      }
+      case '/':
+        d.kind = EditKind::Slash;
+        d.repeat = count < 0 ? 1 : count;
+        out.push_back(d);
+        return true;
+      case ':':
+        d.kind = EditKind::Colon;
+        out.push_back(d);
+        return true;
+      case 'X':
+        d.kind = EditKind::X;
+        d.repeat = count < 0 ? 1 : count;
+        out.push_back(d);
+        return true;
+      case 'P':
+        if (count < 0) return fail("P without a scale factor");
+        d.kind = EditKind::P;
+        d.repeat = negative ? -count : count;
+        out.push_back(d);
+        return true;
+      case 'T': {
+        if (count >= 0) return fail("a repeat count before T");
+        d.kind = EditKind::T;
+        if (peek() == 'L') {
+          take();
+          d.kind = EditKind::TL;
+        } else if (peek() == 'R') {
+          take();
+          d.kind = EditKind::TR;
+        }
+        d.repeat = number();
+        if (d.repeat < 0) return fail("T without a column");
+        out.push_back(d);
+        return true;
+      }
+      case 'B':
+        if (count >= 0) return fail("a repeat count before B");
+        c = take();
+        if (c == 'N') d.kind = EditKind::BN;
+        else if (c == 'Z') d.kind = EditKind::BZ;
+        else return fail("B must be BN or BZ");
+        out.push_back(d);
+        return true;
+      case 'S':
+        if (count >= 0) return fail("a repeat count before S");
+        if (peek() == 'P' || peek() == 'S') take();
+        d.kind = EditKind::S;
+        out.push_back(d);
+        return true;
+      case 'I': case 'F': case 'E': case 'D': case 'G': case 'A': case 'L': case 'Z':
+        return dataEdit(c, count);
+      default:
+        return fail("a character that is no descriptor");
+    }
+  }
+
+  bool dataEdit(char c, std::int32_t count) {
+    Descriptor d;
+    d.repeat = count < 0 ? 1 : count;
+    if (d.repeat == 0) return fail("a repeat count of 0");
+    switch (c) {
+      case 'I': d.kind = EditKind::I; break;
+      case 'F': d.kind = EditKind::F; break;
+      case 'E': d.kind = EditKind::E; break;
+      case 'D': d.kind = EditKind::D; break;
+      case 'G': d.kind = EditKind::G; break;
+      case 'A': d.kind = EditKind::A; break;
+      case 'L': d.kind = EditKind::L; break;
+      default: d.kind = EditKind::Z; break;
+    }
+    d.w = number();
+    if (d.w < 0) {
+      if (d.kind != EditKind::A) return fail("a missing width");
+      d.w = 0;
+    } else if (d.w == 0) {
+      return fail("a width of 0");
+    }
+    if (peek() == '.') {
+      take();
+      d.d = number();
+      if (d.d < 0) return fail("a missing number after the point");
+      d.hasM = d.kind == EditKind::I;
+    }
+    if ((d.kind == EditKind::E || d.kind == EditKind::G) && peek() == 'E') {
+      take();
+      if (number() < 0) return fail("a missing exponent width");
+    }
+    out.push_back(d);
+    return true;
+  }
+};
+
+}  // namespace
+
+bool Layout::compile(std::string_view text, Layout& layout, std::string& why) {
+  Compiler compiler{Scanner(text), layout.items_, {}};
+  if (compiler.take() != '(') {
+    why = "no opening parenthesis";
+    return false;
+  }
+  if (!compiler.list(0)) {
+    why = compiler.why;
+    return false;
+  }
+  int depth = 0;
+  for (std::size_t i = 0; i < layout.items_.size(); ++i) {
+    const Descriptor& d = layout.items_[i];
+    if (d.kind == EditKind::GroupOpen) {
+      if (depth == 0) layout.reversion_ = i;
+      ++depth;
+    } else if (d.kind == EditKind::GroupClose) {
+      --depth;
+    } else if (isDataEdit(d.kind)) {
+      layout.hasData_ = true;
+    }
+  }
+  return true;
+}
+
+Layout::Layout(std::string_view text) {
+  std::string why;
+  if (!compile(text, *this, why)) {
+    throw LayoutError("layout " + std::string(text) + ": " + why);
+  }
+}
+
+std::optional<Layout> Layout::tryCompile(std::string_view text) {
+  Layout layout;
+  std::string why;
+  if (!compile(text, layout, why)) return std::nullopt;
+  return layout;
+}
+
+}  // namespace frame

@@ -1,0 +1,49 @@
+#include "frame/numeric.h"
+
+#include <cmath>
+#include <limits>
+
+#include "frame/runtime.h"
+
+namespace frame {
+namespace {
+
+// The largest argument whose exponential is still a finite 64-bit real.
+constexpr ext kExpLimit = 709.782712893383973096L;
+
+}  // namespace
+
+ext checkedLog(ext x) {
+  if (std::isnan(x) || x < 0) mathFailure(MathError::Domain, "log");
+  if (x == 0) mathFailure(MathError::Singularity, "log");
+  return std::log(x);
+}
+
+ext checkedExp(ext x) {
+  if (std::isnan(x)) mathFailure(MathError::Domain, "exp");
+  if (x > kExpLimit) mathFailure(MathError::Overflow, "exp");
+  TrapsOff quiet;  // a deep underflow gives 0
+  return std::exp(x);
+}
+
+ext checkedSqrt(ext x) {
+  if (std::isnan(x) || x < 0) mathFailure(MathError::Domain, "sqrt");
+  return std::sqrt(x);
+}
+
+ext checkedPow(ext base, ext exponent) {
+  if (std::isnan(base) || std::isnan(exponent)) mathFailure(MathError::Domain, "pow");
+  if (base < 0 && exponent != std::trunc(exponent)) mathFailure(MathError::Domain, "pow");
+  if (base == 0 && exponent < 0) mathFailure(MathError::Singularity, "pow");
+  ext result;
+  {
+    TrapsOff quiet;
+    result = std::pow(base, exponent);
+  }
+  if (std::fabs(result) > std::numeric_limits<double>::max()) {
+    mathFailure(MathError::Overflow, "pow");
+  }
+  return result;
+}
+
+}  // namespace frame

@@ -1,0 +1,260 @@
+#include "frame/run_frame.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "frame/devices.h"
+#include "frame/runtime.h"
+#include "frame/writer.h"
+
+namespace frame {
+
+bool CommonSettings::freeFormat() const {
+  return dataFormat.size() >= 4 && dataFormat.compare(0, 4, "FREE") == 0 &&
+         dataFormat.find_first_not_of(' ', 4) == std::string::npos;
+}
+
+DateTime readClock() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
+          local.tm_hour,    local.tm_min,  local.tm_sec};
+}
+
+struct Frame::Impl {
+  std::vector<std::string> arguments;
+  std::size_t nextArgument = 0;
+  std::string commandName;
+  std::unique_ptr<RecordSource> commandSource;
+  std::unique_ptr<DiskRecordFile> reportFile;
+  RecordSink* reportSink = nullptr;
+};
+
+namespace {
+
+bool isCommon(std::string_view keyword) {
+  static constexpr std::string_view kCommon[] = {"TIT", "COM", "FOR", "TOL", "ITE", "OPT", "FIN"};
+  return std::find(std::begin(kCommon), std::end(kCommon), keyword) != std::end(kCommon);
+}
+
+// The file connection rule: the next command-line argument, or the
+// console's answer to the prompt while the name is blank.
+std::string takeFileName(std::vector<std::string>& arguments, std::size_t& next, int unit) {
+  if (next < arguments.size()) {
+    std::string name(trimBlanks(arguments[next++]));
+    if (!name.empty()) return name;
+  }
+  DeviceRecordFile& console = consoleDevice();
+  console.putRecord(" File name missing or blank - please enter file name");
+  for (;;) {
+    console.putRecord(" UNIT " + std::to_string(unit) + "? ");
+    std::string answer;
+    if (consoleInput().nextRecord(answer) != ReadStatus::Ok) {
+      ioFailure(IoError::EndOfFile, IoStatement::Read, "CON");
+    }
+    std::string name(trimBlanks(answer));
+    if (!name.empty()) return name;
+  }
+}
+
+}  // namespace
+
+Frame::Frame(const ModuleProfile& profile, int argc, char** argv)
+    : profile_(profile), impl_(std::make_unique<Impl>()) {
+  for (int i = 1; i < argc; ++i) impl_->arguments.emplace_back(argv[i]);
+}
+
+Frame::~Frame() = default;
+
+RecordSink& Frame::console() { return consoleDevice(); }
+
+const std::string& Frame::commandFileName() const { return impl_->commandName; }
+
+std::unique_ptr<RecordSource> Frame::openDataSource(std::string_view name) {
+  ConnectedName connected = classifyFileName(name, profile_);
+  if (connected.role != DeviceRole::None) return inputDevice(connected.role);
+  int fd = ::open(connected.name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    // A data file that does not exist holds no values.
+    if (errno == ENOENT) return std::make_unique<EmptySource>();
+    return nullptr;
+  }
+  return std::make_unique<LineReader>(fd, true);
+}
+
+void Frame::endOfFileBlock() {
+  report_->errorBlock({{"  END-OF-FILE ENCOUNTERED BEFORE FINISH STATEMENT."},
+                       {"  INPUT COMMAND FILE MAY BE CORRUPT."},
+                       {"  ALSO CHECK ANY FILES REFERENCED BY INPUT COMMAND FILE."}});
+}
+
+void Frame::readErrorBlock() {
+  report_->errorBlock({{"  GENERAL READ ERROR."},
+                       {"  INPUT COMMAND FILE MAY BE CORRUPT."},
+                       {"  ALSO CHECK ANY FILES REFERENCED BY INPUT COMMAND FILE."}});
+}
+
+int Frame::run(Module& module) {
+  enableFloatingPointTraps();
+  DeviceRecordFile& screen = consoleDevice();
+  static const Layout kTwoEmpty{"(/)"};
+  writeRecords(screen, kTwoEmpty);
+  writeRecords(screen, Layout(profile_.invocationLayout));
+
+  // The command file: read only, never created.  A missing file reads as
+  // an empty one; one that cannot be opened fails at its first read.
+  impl_->commandName = takeFileName(impl_->arguments, impl_->nextArgument, 5);
+  ConnectedName command = classifyFileName(impl_->commandName, profile_);
+  int commandFd = -1;
+  struct stat commandStat {};
+  bool commandMissing = false;
+  if (command.role == DeviceRole::None) {
+    commandFd = ::open(command.name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (commandFd >= 0) {
+      fstat(commandFd, &commandStat);
+    } else {
+      commandMissing = errno == ENOENT;
+    }
+  }
+
+  // The report file: created when missing, written behind its last line.
+  std::string reportName = takeFileName(impl_->arguments, impl_->nextArgument, 6);
+  ConnectedName report = classifyFileName(reportName, profile_);
+  std::int64_t commandLimit = -1;
+  if (report.role == DeviceRole::None) {
+    int fd = ::open(report.name.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) ioFailure(IoError::FileNotFound, IoStatement::Open, report.name);
+    struct stat reportStat {};
+    fstat(fd, &reportStat);
+    impl_->reportFile = std::make_unique<DiskRecordFile>(fd, report.name);
+    // An old last line without its line end still gets a record of its own.
+    char last = '\n';
+    if (reportStat.st_size > 0 && ::pread(fd, &last, 1, reportStat.st_size - 1) == 1 &&
+        last != '\n') {
+      impl_->reportFile->putRaw("\r\n");
+    }
+    // A command file that is the report itself is read only as far as it
+    // reached when the run started.
+    if (commandFd >= 0 && S_ISREG(commandStat.st_mode) && commandStat.st_dev == reportStat.st_dev &&
+        commandStat.st_ino == reportStat.st_ino) {
+      commandLimit = commandStat.st_size;
+    }
+    impl_->reportSink = impl_->reportFile.get();
+  } else {
+    impl_->reportSink = &outputDevice(report.role);
+  }
+  if (command.role != DeviceRole::None) {
+    impl_->commandSource = inputDevice(command.role);
+  } else if (commandFd >= 0) {
+    impl_->commandSource = std::make_unique<LineReader>(commandFd, true, commandLimit);
+  } else if (commandMissing) {
+    impl_->commandSource = std::make_unique<EmptySource>();
+  } else {
+    impl_->commandSource = std::make_unique<FailingSource>();
+  }
+  report_ = std::make_unique<Report>(*impl_->reportSink);
+  commands_ = std::make_unique<CommandInput>(*impl_->commandSource);
+
+  static const Layout kName{"(1X,A79)"};
+  // The name is held blank-padded to 80 characters; the console shows 79.
+  std::string shown = report.name;
+  if (shown.size() < 80) shown.resize(80, ' ');
+  writeRecords(screen, kName, {std::string_view(shown)});
+  writeRecords(screen, kTwoEmpty);
+
+  DateTime now = readClock();
+  std::string name(profile_.name);
+  Layout banner("(//1X,'MORDAVIX, VERSION 3.00A'/1X,'RELEASE DATE FOR VERSION 3.00A:  JULY 1988'///1X,'PROG " +
+                name +
+                " ANALYSIS MODULE (VERSION 3.00A)'//1X,'SYSTEM DATE AND TIME:  ',I2.2,'-',I2.2,'-',I4,4X,I2.2,':',I2.2,':',I2.2///)");
+  report_->write(banner, {now.month, now.day, now.year, now.hour, now.minute, now.second});
+
+  for (;;) {
+    StatementLine line;
+    ReadStatus status = commands_->readStatement(line);
+    if (status == ReadStatus::EndOfFile) {
+      endOfFileBlock();
+      break;
+    }
+    if (status == ReadStatus::ReadError) {
+      readErrorBlock();
+      break;
+    }
+    std::string_view keyword = line.keyword();
+    Flow flow = Flow::Continue;
+    for (std::string_view handler : profile_.handlerOrder) {
+      if (handler != keyword) continue;
+      flow = isCommon(handler) ? commonStatement(handler, line, module)
+                               : module.statement(handler, line, *this);
+      break;
+    }
+    if (flow == Flow::Close) break;
+    if (std::find(profile_.recognized.begin(), profile_.recognized.end(), keyword) ==
+        profile_.recognized.end()) {
+      report_->errorBlock({{"  AN UNRECOGNIZED COMMAND WAS FOUND.  ERRONEOUS RESULTS COULD OCCUR."},
+                           {"  PLEASE CHECK SPELLING OF ALL COMMANDS."},
+                           {"  LINE WITH ERROR:"},
+                           {"  ", line.text()}});
+    }
+  }
+  closingSummary();
+  return 0;
+}
+
+Flow Frame::commonStatement(std::string_view keyword, const StatementLine& line, Module& module) {
+  if (keyword == "TIT") {
+    static const Layout kTitle{"('1',A)"};
+    report_->write(kTitle, {line.columns(6)});
+  } else if (keyword == "COM") {
+    static const Layout kComment{"(/A)"};
+    report_->write(kComment, {line.columns(8)});
+  } else if (keyword == "FOR") {
+    if (line.text().find("FREE") != std::string_view::npos) {
+      settings_.dataFormat = "FREE" + std::string(76, ' ');
+    } else {
+      settings_.dataFormat = std::string(line.columns(8)) + std::string(7, ' ');
+    }
+  } else if (keyword == "TOL") {
+    if (profile_.tolerance64) {
+      settings_.tolerance64 = readRealField64(line.columns(10));
+    } else {
+      settings_.tolerance32 = readRealField32(line.columns(10));
+    }
+  } else if (keyword == "ITE") {
+    settings_.maxIterations = readIntegerField(line.columns(11));
+  } else if (keyword == "OPT") {
+    module.resetOptions();
+    for (int c = 8; c <= 80; ++c) {
+      char ch = line.column(c);
+      if (ch == ' ') continue;
+      if (ch >= '1' && ch <= profile_.lastOptionDigit) {
+        module.setOption(ch - '0');
+      } else {
+        report_->warningBlock({{"  AN INVALID OPTION WAS DETECTED."}, {profile_.optionWarningText}});
+      }
+    }
+  } else if (keyword == "FIN") {
+    return Flow::Close;
+  }
+  return Flow::Continue;
+}
+
+void Frame::closingSummary() {
+  DateTime now = readClock();
+  std::string module(profile_.name);
+  Layout closing("(/1X,79('-')/1X,'PROG " + module +
+                 " FINISHED ON',2X,I2.2,'-',I2.2,'-',I4,2X,'AT',2X,I2.2,':',I2.2,':',I2.2//1X,'NUMBER OF ERRORS DETECTED =',1X,I6/1X,'NUMBER OF WARNINGS ISSUED =',1X,I6/1X,79('-'))");
+  report_->write(closing, {now.month, now.day, now.year, now.hour, now.minute, now.second,
+                           report_->errorCount, report_->warningCount});
+  Layout summary("(1X,'PROG " + module +
+                 " finished'//1X,'Number of errors detected =',1X,I6/1X,'Number of warnings issued =',1X,I6/)");
+  writeRecords(consoleDevice(), summary, {report_->errorCount, report_->warningCount});
+  consoleDevice().finish();
+}
+
+}  // namespace frame

@@ -1,0 +1,125 @@
+#include "frame/runtime.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace frame {
+namespace {
+
+void writeError(const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+const char* statementName(IoStatement s) {
+  switch (s) {
+    case IoStatement::Read: return "READ";
+    case IoStatement::Write: return "WRITE";
+    case IoStatement::Open: return "OPEN";
+    case IoStatement::Close: return "CLOSE";
+    case IoStatement::Backspace: return "BACKSPACE";
+    case IoStatement::Inquire: return "INQUIRE";
+  }
+  return "READ";
+}
+
+const char* ioErrorText(IoError e) {
+  switch (e) {
+    case IoError::InvalidInteger: return "invalid INTEGER";
+    case IoError::InvalidReal: return "invalid REAL";
+    case IoError::IntegerOverflow: return "INTEGER overflow";
+    case IoError::RealOverflow: return "REAL overflow";
+    case IoError::FileNotFound: return "file not found";
+    case IoError::EndOfFile: return "end of file encountered";
+    case IoError::ReadFailure: return "record cannot be read";
+    case IoError::WriteFailure: return "record cannot be written";
+  }
+  return "input/output error";
+}
+
+const char* mathErrorText(MathError e) {
+  switch (e) {
+    case MathError::Domain: return "DOMAIN";
+    case MathError::Singularity: return "SING";
+    case MathError::Overflow: return "OVERFLOW";
+    case MathError::LossOfPrecision: return "TLOSS";
+  }
+  return "DOMAIN";
+}
+
+// Async-signal-safe: only write(2) and _exit(2).
+void onFloatingPointException(int, siginfo_t* info, void*) {
+  const char* what = "floating-point error: invalid";
+  const char* head = "run-time error M6101: MATH\n";
+  int code = 129;
+  switch (info->si_code) {
+    case FPE_FLTDIV:
+    case FPE_INTDIV:
+      head = "run-time error M6103: MATH\n";
+      what = "floating-point error: divide by 0";
+      code = 130;
+      break;
+    case FPE_FLTOVF:
+      head = "run-time error M6104: MATH\n";
+      what = "floating-point error: overflow";
+      code = 131;
+      break;
+    default:
+      break;
+  }
+  auto put = [](const char* s) {
+    std::size_t n = 0;
+    while (s[n] != '\0') ++n;
+    ssize_t ignored = ::write(STDERR_FILENO, s, n);
+    (void)ignored;
+  };
+  put(head);
+  put("- ");
+  put(what);
+  put("\n");
+  ::_exit(code);
+}
+
+}  // namespace
+
+void ioFailure(IoError error, IoStatement statement, std::string_view unit) {
+  std::string text = "run-time error F" + std::to_string(6000 + static_cast<int>(error)) + ": " +
+                     statementName(statement) + "(" + std::string(unit) + ")\n- " +
+                     ioErrorText(error) + "\n";
+  writeError(text);
+  std::_Exit(1);
+}
+
+void mathFailure(MathError error, std::string_view function) {
+  std::string text = "run-time error M620" + std::to_string(static_cast<int>(error)) +
+                     ": MATH\n- " + std::string(function) + ": " + mathErrorText(error) +
+                     " error\n";
+  writeError(text);
+  std::_Exit(1);
+}
+
+void enableFloatingPointTraps() {
+  struct sigaction action {};
+  action.sa_sigaction = onFloatingPointException;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGFPE, &action, nullptr);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+}
+
+TrapsOff::TrapsOff() { std::feholdexcept(&saved_); }
+
+TrapsOff::~TrapsOff() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::fesetenv(&saved_);
+}
+
+}  // namespace frame

@@ -1,0 +1,168 @@
+#include "frame/writer.h"
+
+#include "frame/editing.h"
+
+namespace frame {
+namespace {
+
+// The values of one write, taken one at a time across items and array runs.
+class ValueCursor {
+ public:
+  explicit ValueCursor(std::span<const Item> items) : items_(items) { skipEmpty(); }
+
+  bool remains() const { return item_ < items_.size(); }
+
+  // The next value as a scalar variant.
+  std::variant<std::int32_t, float, double, std::string_view> take() {
+    std::variant<std::int32_t, float, double, std::string_view> v;
+    std::visit(
+        [&](const auto& x) {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> ||
+                        std::is_same_v<T, double> || std::is_same_v<T, std::string_view>) {
+            v = x;
+            ++item_;
+          } else {
+            v = x[element_];
+            if (++element_ >= x.size()) {
+              element_ = 0;
+              ++item_;
+            }
+          }
+        },
+        items_[item_].value());
+    skipEmpty();
+    return v;
+  }
+
+ private:
+  void skipEmpty() {
+    while (item_ < items_.size()) {
+      bool empty = std::visit(
+          [](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> ||
+                          std::is_same_v<T, double> || std::is_same_v<T, std::string_view>) {
+              return false;
+            } else {
+              return x.empty();
+            }
+          },
+          items_[item_].value());
+      if (!empty) return;
+      ++item_;
+    }
+  }
+  std::span<const Item> items_;
+  std::size_t item_ = 0;
+  std::size_t element_ = 0;
+};
+
+// The record being built: characters go in at the current position; blanks
+// skipped over by X and T are written only when something follows them.
+class OutputRecord {
+ public:
+  // The buffers are kept from write to write, so that a write allocates
+  // nothing once they have grown.
+  explicit OutputRecord(RecordSink& sink) : sink_(sink), record_(recordBuffer()), scratch_(scratchBuffer()) {
+    record_.clear();
+  }
+
+  void put(std::string_view text) {
+    if (pos_ > record_.size()) record_.append(pos_ - record_.size(), ' ');
+    record_.replace(pos_, std::min(text.size(), record_.size() - pos_), text);
+    pos_ += text.size();
+  }
+  void emit() {
+    sink_.putRecord(record_);
+    record_.clear();
+    pos_ = 0;
+  }
+
+  // Handler interface of FormatControl.
+  void control(const Descriptor& d) {
+    switch (d.kind) {
+      case EditKind::Literal: put(d.text); break;
+      case EditKind::X:
+      case EditKind::TR: pos_ += static_cast<std::size_t>(d.repeat); break;
+      case EditKind::TL:
+        pos_ = pos_ > static_cast<std::size_t>(d.repeat) ? pos_ - d.repeat : 0;
+        break;
+      case EditKind::T: pos_ = d.repeat > 0 ? static_cast<std::size_t>(d.repeat - 1) : 0; break;
+      default: break;  // BN, BZ, P, S have no effect on these writes
+    }
+  }
+  void slash() { emit(); }
+  void nextRecord() { emit(); }
+
+  std::string& scratch() { return scratch_; }
+
+ private:
+  static std::string& recordBuffer() {
+    thread_local std::string buffer;
+    return buffer;
+  }
+  static std::string& scratchBuffer() {
+    thread_local std::string buffer;
+    return buffer;
+  }
+  RecordSink& sink_;
+  std::string& record_;
+  std::string& scratch_;
+  std::size_t pos_ = 0;
+};
+
+[[noreturn]] void mismatch(const Descriptor&) {
+  throw LayoutError("a value does not match its edit descriptor");
+}
+
+void editValue(OutputRecord& record, const Descriptor& d,
+               const std::variant<std::int32_t, float, double, std::string_view>& v) {
+  std::string& field = record.scratch();
+  field.clear();
+  switch (d.kind) {
+    case EditKind::I:
+      if (!std::holds_alternative<std::int32_t>(v)) mismatch(d);
+      editInteger(field, std::get<std::int32_t>(v), d.w, d.hasM ? d.d : 1);
+      break;
+    case EditKind::F:
+      if (std::holds_alternative<float>(v)) {
+        editFixed(field, std::get<float>(v), kFloatDigits, d.w, d.d);
+      } else if (std::holds_alternative<double>(v)) {
+        editFixed(field, std::get<double>(v), kDoubleDigits, d.w, d.d);
+      } else {
+        mismatch(d);
+      }
+      break;
+    case EditKind::A: {
+      if (!std::holds_alternative<std::string_view>(v)) mismatch(d);
+      std::string_view text = std::get<std::string_view>(v);
+      if (d.w == 0) {
+        field.assign(text);
+      } else if (text.size() >= static_cast<std::size_t>(d.w)) {
+        field.assign(text.substr(0, d.w));
+      } else {
+        field.assign(d.w - text.size(), ' ');
+        field += text;
+      }
+      break;
+    }
+    default:
+      mismatch(d);
+  }
+  record.put(field);
+}
+
+}  // namespace
+
+void writeRecords(RecordSink& sink, const Layout& layout, std::span<const Item> items) {
+  ValueCursor values(items);
+  OutputRecord record(sink);
+  FormatControl control(layout);
+  while (const Descriptor* d = control.next(record, values.remains())) {
+    editValue(record, *d, values.take());
+  }
+  record.emit();
+}
+
+}  // namespace frame

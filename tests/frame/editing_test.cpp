@@ -1,0 +1,3 @@
+#include "frame/editing.h"
+
+#include <gtest/gtest.h>
