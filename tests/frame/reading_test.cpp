@@ -1,0 +1,139 @@
+#include "frame/reading.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace frame {
+namespace {
+
+constexpr float kOld = -99.0f;
+
+struct FreeCase {
+  std::vector<std::string> lines;
+  std::size_t count;
+  ReadOutcome outcome;
+  std::vector<float> values;  // expected, kOld = untouched
+  std::size_t recordsUsed;
+};
+
+TEST(FreeFieldRead, Cases) {
+  const FreeCase cases[] = {
+      {{"1 2 3", "4,5 , 6", "NEXT"}, 6, ReadOutcome::Done, {1, 2, 3, 4, 5, 6}, 2},
+      {{"3*2.5 1"}, 4, ReadOutcome::Done, {2.5, 2.5, 2.5, 1}, 1},
+      {{"1 2 / 9", "NEXT"}, 4, ReadOutcome::Done, {1, 2, kOld, kOld}, 1},
+      {{"1,,3"}, 3, ReadOutcome::Done, {1, kOld, kOld}, 1},
+      {{",3"}, 2, ReadOutcome::Done, {kOld, kOld}, 1},
+      {{"2* 7"}, 2, ReadOutcome::Done, {kOld, kOld}, 1},
+      {{"3, 3., 3.0, 0.3E1, 30D-1, +3, 0.3e+1"}, 7, ReadOutcome::Done, {3, 3, 3, 3, 3, 3, 3}, 1},
+      {{"1 2 3 4 5"}, 2, ReadOutcome::Done, {1, 2}, 1},
+      {{"1\t2"}, 2, ReadOutcome::Done, {1, 2}, 1},
+      {{"1 2", "", "3,"}, 3, ReadOutcome::Done, {1, 2, 3}, 3},
+      {{"1", ",2"}, 2, ReadOutcome::Done, {1, 2}, 2},
+      {{"1 2"}, 3, ReadOutcome::EndOfFile, {1, 2, kOld}, 1},
+      {{}, 1, ReadOutcome::EndOfFile, {kOld}, 0},
+      {{"1 A"}, 2, ReadOutcome::Failure, {1, kOld}, 1},
+      {{"'1'"}, 1, ReadOutcome::Failure, {kOld}, 1},
+      {{"(1,2)"}, 1, ReadOutcome::Failure, {kOld}, 1},
+      {{"0*5"}, 1, ReadOutcome::Failure, {kOld}, 1},
+      {{"1E39"}, 1, ReadOutcome::Failure, {kOld}, 1},
+      {{"1.5.2"}, 1, ReadOutcome::Failure, {kOld}, 1},
+  };
+  for (const auto& c : cases) {
+    MemorySource source(c.lines);
+    std::vector<float> values(c.count, kOld);
+    EXPECT_EQ(freeFieldRead(source, std::span<float>(values)), c.outcome) << c.lines.size();
+    EXPECT_EQ(values, c.values) << (c.lines.empty() ? "" : c.lines[0]);
+    EXPECT_EQ(source.consumed(), c.recordsUsed) << (c.lines.empty() ? "" : c.lines[0]);
+  }
+}
+
+TEST(FreeFieldRead, WidthsOfTargets) {
+  MemorySource source({"0.1 1E39 -7"});
+  double d[2];
+  ASSERT_EQ(freeFieldRead(source, std::span<double>(d)), ReadOutcome::Done);
+  EXPECT_EQ(d[0], 0.1);  // converted once from the text, not through a float
+  EXPECT_EQ(d[1], 1e39);
+  MemorySource ints({"1 0", "-2"});
+  std::int32_t flags[3];
+  ASSERT_EQ(freeFieldRead(ints, std::span<std::int32_t>(flags)), ReadOutcome::Done);
+  EXPECT_EQ(flags[0], 1);
+  EXPECT_EQ(flags[2], -2);
+  MemorySource bad({"1.0"});
+  EXPECT_EQ(freeFieldRead(bad, std::span<std::int32_t>(flags, 1)), ReadOutcome::Failure);
+}
+
+struct FormattedCase {
+  const char* layout;
+  std::vector<std::string> lines;
+  std::size_t count;
+  ReadOutcome outcome;
+  std::vector<float> values;
+  std::size_t recordsUsed;
+};
+
+TEST(FormattedRead, Cases) {
+  const FormattedCase cases[] = {
+      {"(3F4.0)", {"   1   2"}, 3, ReadOutcome::Done, {1, 2, 0}, 1},
+      {"(3F4.1)", {"  12  35 123"}, 3, ReadOutcome::Done, {1.2f, 3.5f, 12.3f}, 1},
+      {"(2F5.0)", {"1 2  3", "4    5", "6", "7"}, 5, ReadOutcome::Done, {12, 3, 4, 5, 6}, 3},
+      {"(F6.2)", {"  1234"}, 1, ReadOutcome::Done, {12.34f}, 1},
+      {"(F6.2)", {" 1.5E1"}, 1, ReadOutcome::Done, {15}, 1},
+      {"(F6.2)", {"  15+1"}, 1, ReadOutcome::Done, {1.5f}, 1},
+      {"(F6.1)", {" 1,999"}, 1, ReadOutcome::Done, {0.1f}, 1},
+      {"(F3.0,F3.0)", {"1,,2"}, 2, ReadOutcome::Done, {1, 2}, 1},
+      {"(BZ,F4.0)", {" 1 2"}, 1, ReadOutcome::Done, {102}, 1},
+      {"(BZ,F4.0,BN,F4.0)", {"1   1  2"}, 2, ReadOutcome::Done, {1000, 12}, 1},
+      {"(2PF6.0)", {"  1500"}, 1, ReadOutcome::Done, {15}, 1},
+      {"(-1PF6.0)", {"    15"}, 1, ReadOutcome::Done, {150}, 1},
+      {"(2PF6.0)", {" 15E0"}, 1, ReadOutcome::Done, {15}, 1},
+      {"(E8.0,D8.0,G8.0)", {"       1       2       3"}, 3, ReadOutcome::Done, {1, 2, 3}, 1},
+      {"(T5,F2.0,TL4,F2.0,TR1,F1.0)", {"12345678"}, 3, ReadOutcome::Done, {56, 34, 6}, 1},
+      {"(2X,F2.0)", {"1234"}, 1, ReadOutcome::Done, {34}, 1},
+      {"(F2.0/F2.0)", {"11", "22", "33"}, 2, ReadOutcome::Done, {11, 22}, 2},
+      {"(F2.0,(F1.0))", {"1234", "56", "78"}, 4, ReadOutcome::Done, {12, 3, 5, 7}, 3},
+      {"(F4.0)", {"1", "2"}, 3, ReadOutcome::EndOfFile, {1, 2, kOld}, 2},
+      {"(I5)", {"    1"}, 1, ReadOutcome::Failure, {kOld}, 1},
+      {"(F4.0,'X')", {"   1"}, 2, ReadOutcome::Failure, {1, kOld}, 1},
+      {"(A4)", {"ABCD"}, 1, ReadOutcome::Failure, {kOld}, 1},
+      {"(F4.0)", {"  1A"}, 1, ReadOutcome::Failure, {kOld}, 1},
+      {"(F5.0)", {" 1E39"}, 1, ReadOutcome::Failure, {kOld}, 1},
+      {"(5X)", {"12345"}, 1, ReadOutcome::Failure, {kOld}, 1},
+  };
+  for (const auto& c : cases) {
+    MemorySource source(c.lines);
+    std::vector<float> values(c.count, kOld);
+    std::optional<Layout> layout = Layout::tryCompile(c.layout);
+    ASSERT_TRUE(layout) << c.layout;
+    EXPECT_EQ(formattedRead(source, *layout, std::span<float>(values)), c.outcome) << c.layout;
+    EXPECT_EQ(values, c.values) << c.layout;
+    EXPECT_EQ(source.consumed(), c.recordsUsed) << c.layout;
+  }
+}
+
+TEST(FormattedRead, IntegersAndDoubles) {
+  std::int32_t n = 0;
+  EXPECT_EQ(readInternal("   42", Layout("(BN,I5)"), std::span<std::int32_t>(&n, 1)),
+            ReadOutcome::Done);
+  EXPECT_EQ(n, 42);
+  EXPECT_EQ(readInternal(" 50.0", Layout("(BN,I5)"), std::span<std::int32_t>(&n, 1)),
+            ReadOutcome::Failure);
+  EXPECT_EQ(readInternal(" 3000000000", Layout("(BN,I11)"), std::span<std::int32_t>(&n, 1)),
+            ReadOutcome::Failure);
+  EXPECT_EQ(readInternal("-2147483648", Layout("(BN,I11)"), std::span<std::int32_t>(&n, 1)),
+            ReadOutcome::Done);
+  EXPECT_EQ(n, -2147483648);
+  double d = 0;
+  EXPECT_EQ(readInternal(" 1E-8", Layout("(BN,F5.0)"), std::span<double>(&d, 1)),
+            ReadOutcome::Done);
+  EXPECT_EQ(d, 1e-8);
+  EXPECT_EQ(readInternal(" .001", Layout("(BN,F5.0)"), std::span<double>(&d, 1)),
+            ReadOutcome::Done);
+  EXPECT_EQ(d, 0.001);
+  EXPECT_EQ(readInternal("     ", Layout("(BN,F5.0)"), std::span<double>(&d, 1)),
+            ReadOutcome::Done);
+  EXPECT_EQ(d, 0.0);
+}
+
+}  // namespace
+}  // namespace frame
