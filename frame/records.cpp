@@ -58,7 +58,7 @@ void DeviceRecordFile::putRecord(std::string_view record) {
   }
   buffer_ += rest;
   first_ = false;
-  lineOpen_ = true;
+  lineOpen_ = !rest.empty();
   if (fd_ >= 0) writeAll(fd_, buffer_, name_);
 }
 

@@ -7,8 +7,10 @@
 // the expected report (LF line ends; the real one must use CR LF).  Optional:
 // NAME.args (arguments, one a line, with {cmd} and {report}), NAME.stdin,
 // NAME.before (the report file's content before the run), NAME.console
-// (expected standard output, CR LF read as LF), NAME.stderr, NAME.exit.
-// Digits of the banner's and the closing summary's date and time are masked.
+// (expected standard output, CR LF read as LF), NAME.stderr, NAME.exit,
+// NAME.absent (files, one a line, that the run must not have created).
+// Digits of the banner's and the closing summary's date and time are masked,
+// in the report and on the console.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   fs::path program = fs::absolute(argv[1]);
-  fs::path cases = argv[2];
+  fs::path cases = fs::absolute(argv[2]);
   std::string name = argv[3];
 
   char pattern[] = "/tmp/report_check.XXXXXX";
@@ -171,7 +173,8 @@ int main(int argc, char** argv) {
     }
   }
   if (readIfExists(cases / (name + ".console"), expected)) {
-    std::string actual = crlfToLf(readFile(outPath));
+    std::string actual = maskClock(crlfToLf(readFile(outPath)));
+    expected = maskClock(expected);
     if (actual != expected) {
       showDifference("console", expected, actual);
       ok = false;
@@ -182,6 +185,16 @@ int main(int argc, char** argv) {
     if (actual != expected) {
       showDifference("error output", expected, actual);
       ok = false;
+    }
+  }
+  std::string absent;
+  if (readIfExists(cases / (name + ".absent"), absent)) {
+    std::istringstream in(absent);
+    for (std::string file; std::getline(in, file);) {
+      if (!file.empty() && fs::exists(work / file)) {
+        std::cerr << "the run created " << file << "\n";
+        ok = false;
+      }
     }
   }
   if (ok) fs::remove_all(work);

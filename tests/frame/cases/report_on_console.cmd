@@ -1,0 +1,2 @@
+COMMENT on the console
+FINISH
