@@ -100,7 +100,9 @@ TEST(Devices, NamesPerModule) {
     EXPECT_EQ(s.role, c.zavi) << c.name;
     EXPECT_EQ(q.role, c.quorva) << c.name;
     EXPECT_EQ(q.name, c.shown) << c.name;
-    if (z.role != DeviceRole::None) EXPECT_EQ(z.name, c.shown) << c.name;
+    if (z.role != DeviceRole::None) {
+      EXPECT_EQ(z.name, c.shown) << c.name;
+    }
   }
   EXPECT_EQ(trimBlanks("  a b  "), "a b");
 }
