@@ -1,22 +1,11 @@
-// The quorva program.  Until its own statements are built, it runs the frame
-// with a module that knows only the common statements.
+// The quorva program: the frame with the association module's statements.
+#include <memory>
+
+#include "association/module.h"
 #include "frame/run_frame.h"
-
-namespace {
-
-class PlaceholderModule final : public frame::Module {
- public:
-  frame::Flow statement(std::string_view, const frame::StatementLine&, frame::Frame&) override {
-    return frame::Flow::Continue;
-  }
-  void resetOptions() override {}
-  void setOption(int) override {}
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   frame::Frame frame(frame::associationProfile(), argc, argv);
-  PlaceholderModule module;
-  return frame.run(module);
+  auto module = std::make_unique<association::AssociationModule>();
+  return frame.run(*module);
 }

@@ -44,6 +44,18 @@ struct RestrictionFlags {
   std::array<std::int32_t, kMaxDimensions + 1> NU{};
 };
 
+// Margins of the observed counts over the cells of positive weight, formed
+// by the report of every analysis.
+struct ObservedMargins {
+  Array3<kMaxRows, kMaxGroups> rows{0.0};        // R(i,k)
+  Array3<kMaxColumns, kMaxGroups> columns{0.0};  // C(j,k)
+  Array3<kMaxRows, kMaxColumns> cells{0.0};      // M(i,j), summed over the groups
+  Array3<kMaxGroups> groupTotals{0.0};           // N_k
+  Array3<kMaxRows> rowTotals{0.0};               // R_i
+  Array3<kMaxColumns> columnTotals{0.0};         // C_j
+  double total = 0.0;                            // N
+};
+
 struct AssociationState {
   TableDims dims;
   Array3<kMaxRows, kMaxColumns, kMaxGroups> ObservedCounts{0.0};  // f(i,j,k)
@@ -67,6 +79,10 @@ struct AssociationState {
   std::int32_t CycleCount = 0;
   double MaxDif = 0.0;
   std::int32_t Converged = 0;
+  // Fit statistics by group; element GroupCount + 1 holds the whole table.
+  Array3<kMaxGroups + 1> PearsonByGroup{0.0};
+  Array3<kMaxGroups + 1> LikelihoodRatioByGroup{0.0};
+  ObservedMargins margins;
   bool TableSeen = false;
   bool DataSeen = false;
   bool ModelSeen = false;

@@ -1,0 +1,301 @@
+#include "association/fit_report.h"
+
+#include <cmath>
+#include <limits>
+
+#include "association/fitting.h"
+#include "association/starting_values.h"
+#include "frame/numeric.h"
+
+#if __has_include("association/sections.h")
+#include "association/sections.h"
+#define ASSOCIATION_HAS_PARAMETER_SECTIONS 1
+#endif
+
+namespace association {
+namespace {
+
+using frame::ext;
+using frame::f32;
+using frame::f64;
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+static const frame::Layout kSeparator{"(/1X,79('-'))"};
+static const frame::Layout kEmptyRecord{"(1X)"};
+
+static const frame::Layout kCellHeading{
+    "(1X,'GROUP  ROW  COL      OBSERVED            EXPECTED           STD RESID'/)"};
+static const frame::Layout kCellLine{"(3X,I3,2X,I3,2X,I3,1X,F13.2,5X,F15.4,5X,F15.4)"};
+
+static const frame::Layout kWeightHeading{
+    "(1X,'GROUP  ROW  COL          WEIGHTS        OBS/WEIGHTS'/)"};
+static const frame::Layout kWeightLine{"(3X,I3,2X,I3,2X,I3,2X,F15.4,5X,F15.4)"};
+static const frame::Layout kZeroWeightLine{"(3X,I3,2X,I3,2X,I3,2X,F15.4,10X,A10)"};
+
+static const frame::Layout kCellMarginHeading{
+    "(1X,'ROW    COL           MARGINALS          PROPORTIONS'/)"};
+static const frame::Layout kCellMarginLine{"(1X,I3,4X,I3,5X,F15.4,6X,F15.8)"};
+static const frame::Layout kGroupRowHeading{
+    "(1X,'GROUP  ROW           MARGINALS          PROPORTIONS'/)"};
+static const frame::Layout kGroupColumnHeading{
+    "(1X,'GROUP  COL           MARGINALS          PROPORTIONS'/)"};
+static const frame::Layout kGroupMarginLine{"(3X,I3,2X,I3,5X,F15.4,6X,F15.8)"};
+static const frame::Layout kRowTotalHeading{
+    "(1X,'ROW        ROW MARGINAL TOTALS          PROPORTIONS'/)"};
+static const frame::Layout kColumnTotalHeading{
+    "(1X,'COL        COL MARGINAL TOTALS          PROPORTIONS'/)"};
+static const frame::Layout kTotalLine{"(1X,I3,12X,F15.4,6X,F15.8)"};
+static const frame::Layout kGroupTotalHeading{
+    "(1X,'GROUP    GROUP MARGINAL TOTALS          PROPORTIONS'/)"};
+static const frame::Layout kGroupTotalLine{"(3X,I3,10X,F15.4,6X,F15.8)"};
+static const frame::Layout kSampleSize{"(//1X,'TOTAL SAMPLE SIZE = ',F20.4)"};
+
+static const frame::Layout kGroupFitHeading{"(' GOODNESS OF FIT INFORMATION FOR GROUPS'/)"};
+static const frame::Layout kGroupFit{
+    "(1X,'GROUP = ',I3//15X,'LIKELIHOOD RATIO CHI-SQUARE = ',F20.5/15X,"
+    "'         PEARSON CHI-SQUARE = ',F20.5/15X,'         DEGREES OF FREEDOM = ',I20/15X,"
+    "'     INDEX OF DISSIMILARITY = ',F20.5/)"};
+static const frame::Layout kTableFitHeading{"(' GOODNESS OF FIT INFORMATION FOR FULL TABLE')"};
+static const frame::Layout kTableFit{
+    "(/1X,'LIKELIHOOD RATIO CHI-SQUARE = ',F20.5/1X,'         PEARSON CHI-SQUARE = ',F20.5/1X,"
+    "'     INDEX OF DISSIMILARITY = ',F20.5/)"};
+
+static const frame::Layout kConvergence{"(/1X,'CONVERGENCE ON CYCLE',I5,5X,'MAX DIF = ',F7.5)"};
+
+// A quotient whose divisor is 0 has no value: it prints as asterisks.
+double ratio(ext numerator, double divisor) {
+  if (divisor == 0.0) return kInfinity;
+  return f64(numerator / divisor);
+}
+
+void printCellTable(const AssociationState& state, frame::Report& report) {
+  const TableDims& d = state.dims;
+  report.write(kSeparator);
+  report.write(kCellHeading);
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    for (int i = 1; i <= d.RowCount; ++i) {
+      for (int j = 1; j <= d.ColumnCount; ++j) {
+        const double f = state.ObservedCounts(i, j, k);
+        const double fitted = state.FittedCounts(i, j, k);
+        double residual = 0.0;
+        if (!std::isfinite(fitted)) {
+          residual = -kInfinity;
+        } else if (fitted > 0.0) {
+          residual = f64((ext(f) - fitted) / frame::checkedPow(fitted, 0.5));
+        }
+        report.write(kCellLine, {k, i, j, f, fitted, residual});
+      }
+    }
+  }
+  report.write(kEmptyRecord);
+}
+
+void printWeightTable(const AssociationState& state, frame::Report& report) {
+  const TableDims& d = state.dims;
+  report.write(kSeparator);
+  report.write(kWeightHeading);
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    for (int i = 1; i <= d.RowCount; ++i) {
+      for (int j = 1; j <= d.ColumnCount; ++j) {
+        const double w = state.CellWeights(i, j, k);
+        if (w != 0.0) {
+          report.write(kWeightLine, {k, i, j, w, f64(ext(state.ObservedCounts(i, j, k)) / w)});
+        } else {
+          report.write(kZeroWeightLine, {k, i, j, w, "**********"});
+        }
+      }
+    }
+  }
+}
+
+// The margins of the observed counts over the cells of positive weight.
+void formMargins(AssociationState& state) {
+  const TableDims& d = state.dims;
+  ObservedMargins& mg = state.margins;
+  MarginTable scratch{0.0};
+  SumMargins(kRowMargins, state.ObservedCounts, scratch, state);
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    for (int i = 1; i <= d.RowCount; ++i) mg.rows(i, k) = scratch(i, k);
+  }
+  SumMargins(kCellMargins, state.ObservedCounts, scratch, state);
+  mg.cells = scratch;
+  SumMargins(kColumnMargins, state.ObservedCounts, scratch, state);
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    for (int j = 1; j <= d.ColumnCount; ++j) mg.columns(j, k) = scratch(j, k);
+  }
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    double total = 0.0;
+    for (int i = 1; i <= d.RowCount; ++i) total = f64(ext(total) + mg.rows(i, k));
+    mg.groupTotals(k) = total;
+  }
+  for (int i = 1; i <= d.RowCount; ++i) {
+    double total = 0.0;
+    for (int j = 1; j <= d.ColumnCount; ++j) total = f64(ext(total) + mg.cells(i, j));
+    mg.rowTotals(i) = total;
+  }
+  for (int j = 1; j <= d.ColumnCount; ++j) {
+    double total = 0.0;
+    for (int i = 1; i <= d.RowCount; ++i) total = f64(ext(total) + mg.cells(i, j));
+    mg.columnTotals(j) = total;
+  }
+  mg.total = 0.0;
+  for (int i = 1; i <= d.RowCount; ++i) {
+    for (int j = 1; j <= d.ColumnCount; ++j) mg.total = f64(ext(mg.total) + mg.cells(i, j));
+  }
+}
+
+void printMarginalTables(const AssociationState& state, frame::Report& report) {
+  const TableDims& d = state.dims;
+  const ObservedMargins& mg = state.margins;
+  const double n = mg.total;
+  const bool groups = d.GroupCount >= 2;
+  if (groups) {
+    report.write(kSeparator);
+    report.write(kCellMarginHeading);
+    for (int i = 1; i <= d.RowCount; ++i) {
+      for (int j = 1; j <= d.ColumnCount; ++j) {
+        report.write(kCellMarginLine, {i, j, mg.cells(i, j), ratio(mg.cells(i, j), n)});
+      }
+    }
+    report.write(kSeparator);
+    report.write(kGroupRowHeading);
+    for (int k = 1; k <= d.GroupCount; ++k) {
+      for (int i = 1; i <= d.RowCount; ++i) {
+        report.write(kGroupMarginLine, {k, i, mg.rows(i, k), ratio(mg.rows(i, k), n)});
+      }
+    }
+    report.write(kSeparator);
+    report.write(kGroupColumnHeading);
+    for (int k = 1; k <= d.GroupCount; ++k) {
+      for (int j = 1; j <= d.ColumnCount; ++j) {
+        report.write(kGroupMarginLine, {k, j, mg.columns(j, k), ratio(mg.columns(j, k), n)});
+      }
+    }
+  }
+  report.write(kSeparator);
+  report.write(kRowTotalHeading);
+  for (int i = 1; i <= d.RowCount; ++i) {
+    report.write(kTotalLine, {i, mg.rowTotals(i), ratio(mg.rowTotals(i), n)});
+  }
+  report.write(kSeparator);
+  report.write(kColumnTotalHeading);
+  for (int j = 1; j <= d.ColumnCount; ++j) {
+    report.write(kTotalLine, {j, mg.columnTotals(j), ratio(mg.columnTotals(j), n)});
+  }
+  if (groups) {
+    report.write(kSeparator);
+    report.write(kGroupTotalHeading);
+    for (int k = 1; k <= d.GroupCount; ++k) {
+      report.write(kGroupTotalLine, {k, mg.groupTotals(k), ratio(mg.groupTotals(k), n)});
+    }
+  }
+  report.write(kSampleSize, {n});
+}
+
+// Sum of |f - F| over the cells of group k with positive weight, rows
+// outer, columns inner.
+double absoluteDeviation(const AssociationState& state, int k) {
+  double sum = 0.0;
+  for (int i = 1; i <= state.dims.RowCount; ++i) {
+    for (int j = 1; j <= state.dims.ColumnCount; ++j) {
+      if (state.CellWeights(i, j, k) <= 0.0) continue;
+      sum = f64(ext(sum) + std::fabs(ext(state.ObservedCounts(i, j, k)) - state.FittedCounts(i, j, k)));
+    }
+  }
+  return sum;
+}
+
+void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
+  const TableDims& d = state.dims;
+  report.write(kSeparator);
+  if (d.GroupCount >= 2) {
+    report.write(kGroupFitHeading);
+    for (int k = 1; k <= d.GroupCount; ++k) {
+      const double dissimilarity =
+          ratio(absoluteDeviation(state, k), f64(ext(2.0) * state.margins.groupTotals(k)));
+      std::int32_t structuralZeros = 0;
+      for (int i = 1; i <= d.RowCount; ++i) {
+        for (int j = 1; j <= d.ColumnCount; ++j) {
+          if (state.CellWeights(i, j, k) <= 0.0) ++structuralZeros;
+        }
+      }
+      const std::int32_t df =
+          (d.RowCount - d.DimensionCount - 1) * (d.ColumnCount - d.DimensionCount - 1) -
+          structuralZeros;
+      report.write(kGroupFit, {static_cast<std::int32_t>(k), state.LikelihoodRatioByGroup(k),
+                               state.PearsonByGroup(k), df, dissimilarity});
+    }
+  }
+  // The deviations of the whole table, groups outer, then rows, columns.
+  double deviation = 0.0;
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    for (int i = 1; i <= d.RowCount; ++i) {
+      for (int j = 1; j <= d.ColumnCount; ++j) {
+        if (state.CellWeights(i, j, k) <= 0.0) continue;
+        deviation = f64(ext(deviation) +
+                        std::fabs(ext(state.ObservedCounts(i, j, k)) - state.FittedCounts(i, j, k)));
+      }
+    }
+  }
+  const int whole = d.GroupCount + 1;
+  report.write(kTableFitHeading);
+  report.write(kTableFit, {state.LikelihoodRatioByGroup(whole), state.PearsonByGroup(whole),
+                           ratio(deviation, f64(ext(2.0) * state.margins.total))});
+}
+
+void printConvergence(const AssociationState& state, std::int32_t cycleCount,
+                      std::int32_t maxIterations, frame::Report& report) {
+  report.write(kSeparator);
+  if (cycleCount <= maxIterations) report.write(kConvergence, {cycleCount, state.MaxDif});
+  report.write(kSeparator);
+}
+
+}  // namespace
+
+void ComputeFitStatistics(AssociationState& state) {
+  const TableDims& d = state.dims;
+  const int whole = d.GroupCount + 1;
+  state.PearsonByGroup(whole) = 0.0;
+  state.LikelihoodRatioByGroup(whole) = 0.0;
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    frame::RoundedSum<float> pearson;
+    frame::RoundedSum<float> likelihood;
+    for (int j = 1; j <= d.ColumnCount; ++j) {
+      for (int i = 1; i <= d.RowCount; ++i) {
+        const double f = state.ObservedCounts(i, j, k);
+        const double fitted = state.FittedCounts(i, j, k);
+        if (!(fitted > 0.0 && state.CellWeights(i, j, k) > 0.0)) continue;
+        // A fitted count that overflowed: both statistics have no finite value.
+        if (!std::isfinite(fitted)) {
+          pearson.value = std::numeric_limits<float>::infinity();
+          if (f > kCountFloor) likelihood.value = -std::numeric_limits<float>::infinity();
+          continue;
+        }
+        const ext diff = ext(f) - fitted;
+        pearson += diff * diff / fitted;
+        if (f > kCountFloor) likelihood += ext(f) * frame::checkedLog(ext(f) / fitted);
+      }
+    }
+    state.PearsonByGroup(k) = pearson.value;
+    state.LikelihoodRatioByGroup(k) = f64(ext(2.0) * likelihood.value);
+    state.PearsonByGroup(whole) = f64(ext(state.PearsonByGroup(whole)) + state.PearsonByGroup(k));
+    state.LikelihoodRatioByGroup(whole) =
+        f64(ext(state.LikelihoodRatioByGroup(whole)) + state.LikelihoodRatioByGroup(k));
+  }
+}
+
+void PrintAssociationReport(AssociationState& state, std::int32_t cycleCount,
+                            std::int32_t maxIterations, frame::Report& report) {
+  if (!state.option(2)) printCellTable(state, report);
+  if (state.option(4)) printWeightTable(state, report);
+  formMargins(state);
+  if (state.option(3)) printMarginalTables(state, report);
+  printGoodnessOfFit(state, report);
+  printConvergence(state, cycleCount, maxIterations, report);
+#ifdef ASSOCIATION_HAS_PARAMETER_SECTIONS
+  printParameterSections(state, report);
+#endif
+}
+
+}  // namespace association

@@ -1,0 +1,23 @@
+// The fit statistics of an analysis and its report: the cell table, the
+// weights table, the marginal tables, the goodness of fit and the
+// convergence line, followed by the parameter sections.
+#pragma once
+
+#include <cstdint>
+
+#include "association/state.h"
+#include "frame/messages.h"
+
+namespace association {
+
+// Pearson and likelihood-ratio chi-squares of every group (32-bit running
+// sums) and of the whole table.
+void ComputeFitStatistics(AssociationState& state);
+
+// The whole report of one analysis.  `cycleCount` is the cycle on which the
+// fit converged, or a value above `maxIterations` when the cycles ran out.
+// It also forms state.margins.
+void PrintAssociationReport(AssociationState& state, std::int32_t cycleCount,
+                            std::int32_t maxIterations, frame::Report& report);
+
+}  // namespace association

@@ -1,0 +1,199 @@
+#include "association/fitting.h"
+
+#include <cmath>
+#include <limits>
+
+#include "association/scores.h"
+#include "frame/numeric.h"
+
+namespace association {
+namespace {
+
+using frame::ext;
+using frame::f64;
+
+bool takesPart(const AssociationState& state, int i, int j, int k) {
+  return state.CellWeights(i, j, k) > 0.0;
+}
+
+// The Newton increment num / den; a step with nothing to divide by leaves
+// the parameter as it is.
+double newtonStep(double value, double num, double den) {
+  if (den == 0.0) return value;
+  return f64(ext(value) + ext(num) / den);
+}
+
+}  // namespace
+
+bool ComputeFittedCounts(CountTable& fitted, const AssociationState& state) {
+  const TableDims& d = state.dims;
+  bool finite = true;
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    for (int j = 1; j <= d.ColumnCount; ++j) {
+      for (int i = 1; i <= d.RowCount; ++i) {
+        double s = 0.0;
+        for (int m = 1; m <= d.DimensionCount; ++m) {
+          s = f64(ext(s) + ext(state.MU(i, m, k)) * state.NU(j, m, k) * state.PHI(m, k));
+        }
+        const ext count =
+            ext(state.CellWeights(i, j, k)) *
+            frame::checkedExp(ext(state.ColTau(j, k)) + state.ConstantTau(k) + state.RowTau(i, k) + s);
+        if (std::fabs(count) > std::numeric_limits<double>::max()) {
+          fitted(i, j, k) = std::numeric_limits<double>::infinity();
+          finite = false;
+        } else {
+          fitted(i, j, k) = f64(count);
+        }
+      }
+    }
+  }
+  return finite;
+}
+
+void SumMargins(std::int32_t selector, const CountTable& table, MarginTable& margin,
+                const AssociationState& state) {
+  const TableDims& d = state.dims;
+  const int first = selector == kColumnMargins ? d.ColumnCount : d.RowCount;
+  const int second =
+      selector == kColumnMargins || selector == kRowMargins ? d.GroupCount : d.ColumnCount;
+  for (int b = 1; b <= second; ++b) {
+    for (int a = 1; a <= first; ++a) margin(a, b) = 0.0;
+  }
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    for (int j = 1; j <= d.ColumnCount; ++j) {
+      for (int i = 1; i <= d.RowCount; ++i) {
+        if (!takesPart(state, i, j, k)) continue;
+        double& target = selector == kColumnMargins ? margin(j, k)
+                         : selector == kRowMargins  ? margin(i, k)
+                                                    : margin(i, j);
+        target = f64(ext(target) + table(i, j, k));
+      }
+    }
+  }
+}
+
+bool UpdateMainEffects(std::int32_t selector, AssociationState& state, FittingWork& work) {
+  if (!ComputeFittedCounts(work.stepFitted, state)) return false;
+  SumMargins(selector, state.ObservedCounts, work.observedMargin, state);
+  SumMargins(selector, work.stepFitted, work.expectedMargin, state);
+  const bool rows = selector == kRowMargins;
+  const int count = rows ? state.dims.RowCount : state.dims.ColumnCount;
+  for (int k = 1; k <= state.dims.GroupCount; ++k) {
+    for (int a = 1; a <= count; ++a) {
+      double& tau = rows ? state.RowTau(a, k) : state.ColTau(a, k);
+      const double observed = work.observedMargin(a, k);
+      const double expected = work.expectedMargin(a, k);
+      if (expected == 0.0) continue;
+      tau = f64(ext(tau) + (ext(observed) - expected) / expected);
+    }
+  }
+  return true;
+}
+
+bool UpdateScores(std::int32_t selector, ScoreTable& updated, const ScoreTable& other,
+                  const DimensionFlags& flags, AssociationState& state, FittingWork& work) {
+  if (!ComputeFittedCounts(work.stepFitted, state)) return false;
+  const TableDims& d = state.dims;
+  const bool rows = selector == kRowMargins;
+  const int ownCount = rows ? d.RowCount : d.ColumnCount;
+  const int otherCount = rows ? d.ColumnCount : d.RowCount;
+  const CountTable& g = work.stepFitted;
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    for (int m = 1; m <= d.DimensionCount; ++m) {
+      const bool pooled = flags[m] == 1;
+      for (int a = 1; a <= ownCount; ++a) {
+        double num = 0.0;
+        double den = 0.0;
+        for (int b = 1; b <= otherCount; ++b) {
+          const int i = rows ? a : b;
+          const int j = rows ? b : a;
+          const int firstGroup = pooled ? 1 : k;
+          const int lastGroup = pooled ? d.GroupCount : k;
+          // Each group's terms count when the cell takes part in that group.
+          for (int h = firstGroup; h <= lastGroup; ++h) {
+            if (!takesPart(state, i, j, h)) continue;
+            const ext y = other(b, m, h);
+            const ext phi = state.PHI(m, h);
+            num = f64(ext(num) + (ext(state.ObservedCounts(i, j, h)) - g(i, j, h)) * y * phi);
+            den = f64(ext(den) + y * y * g(i, j, h) * (phi * phi));
+          }
+        }
+        updated(a, m, k) = newtonStep(updated(a, m, k), num, den);
+      }
+    }
+  }
+  return true;
+}
+
+bool UpdateAssociation(AssociationState& state, FittingWork& work) {
+  if (!ComputeFittedCounts(work.stepFitted, state)) return false;
+  const TableDims& d = state.dims;
+  const CountTable& g = work.stepFitted;
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    for (int m = 1; m <= d.DimensionCount; ++m) {
+      const bool pooled = state.restrictions.PHI[m] == 1;
+      const int firstGroup = pooled ? 1 : k;
+      const int lastGroup = pooled ? d.GroupCount : k;
+      double num = 0.0;
+      double den = 0.0;
+      for (int j = 1; j <= d.ColumnCount; ++j) {
+        for (int i = 1; i <= d.RowCount; ++i) {
+          for (int h = firstGroup; h <= lastGroup; ++h) {
+            if (!takesPart(state, i, j, h)) continue;
+            const ext mu = state.MU(i, m, h);
+            const ext nu = state.NU(j, m, h);
+            num = f64(ext(num) + (ext(state.ObservedCounts(i, j, h)) - g(i, j, h)) * mu * nu);
+            den = f64(ext(den) + mu * mu * (nu * nu) * g(i, j, h));
+          }
+        }
+      }
+      state.PHI(m, k) = newtonStep(state.PHI(m, k), num, den);
+    }
+  }
+  return true;
+}
+
+void TestConvergence(AssociationState& state, double tolerance) {
+  const TableDims& d = state.dims;
+  state.MaxDif = 0.0;
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    for (int j = 1; j <= d.ColumnCount; ++j) {
+      for (int i = 1; i <= d.RowCount; ++i) {
+        const double change = std::fabs(f64(ext(state.FittedCounts(i, j, k)) - state.PreviousFitted(i, j, k)));
+        if (change > state.MaxDif) state.MaxDif = change;
+        state.PreviousFitted(i, j, k) = state.FittedCounts(i, j, k);
+      }
+    }
+  }
+  state.Converged = state.MaxDif <= tolerance ? 1 : 0;
+}
+
+CycleOutcome RunFittingCycle(std::int32_t cycle, AssociationState& state, FittingWork& work,
+                             const FitControl& control) {
+  if (!UpdateMainEffects(kRowMargins, state, work)) return CycleOutcome::NotFinite;
+  if (!UpdateMainEffects(kColumnMargins, state, work)) return CycleOutcome::NotFinite;
+  const TableDims& d = state.dims;
+  if (d.DimensionCount >= 1) {
+    if (!UpdateScores(kRowMargins, state.MU, state.NU, state.restrictions.MU, state, work)) {
+      return CycleOutcome::NotFinite;
+    }
+    if (!UpdateScores(kColumnMargins, state.NU, state.MU, state.restrictions.NU, state, work)) {
+      return CycleOutcome::NotFinite;
+    }
+    CenterScores(state);
+    NormalizeScores(state.MU, d.RowCount, state.RowWeights, state.restrictions.MU,
+                    !control.orthogonalizeRows, d);
+    NormalizeScores(state.NU, d.ColumnCount, state.ColWeights, state.restrictions.NU,
+                    !control.orthogonalizeColumns, d);
+    if (!UpdateAssociation(state, work)) return CycleOutcome::NotFinite;
+  }
+  if (!ComputeFittedCounts(state.FittedCounts, state)) return CycleOutcome::NotFinite;
+  if (cycle == 1) {
+    state.PreviousFitted = state.FittedCounts;
+    return CycleOutcome::Continue;
+  }
+  TestConvergence(state, control.tolerance);
+  return state.Converged == 1 ? CycleOutcome::Converged : CycleOutcome::Continue;
+}
+
+}  // namespace association

@@ -1,0 +1,60 @@
+// The fitting cycle of the association model: fitted counts, margin sums,
+// the Newton steps of each block of parameters and the convergence test.
+#pragma once
+
+#include <cstdint>
+
+#include "association/state.h"
+
+namespace association {
+
+using CountTable = Array3<kMaxRows, kMaxColumns, kMaxGroups>;
+using MarginTable = Array3<kMaxRows, kMaxColumns>;
+using ScoreTable = Array3<kMaxRows, kMaxDimensions, kMaxGroups>;
+using DimensionFlags = std::array<std::int32_t, kMaxDimensions + 1>;
+
+// Selectors of SumMargins.
+constexpr std::int32_t kColumnMargins = 1;  // Margin(j,k)
+constexpr std::int32_t kRowMargins = 2;     // Margin(i,k)
+constexpr std::int32_t kCellMargins = 3;    // Margin(i,j), over the groups
+
+// The tables of the Newton steps: each step's own fitted counts and the
+// two margins of the main-effect step.
+struct FittingWork {
+  CountTable stepFitted{0.0};
+  MarginTable observedMargin{0.0};
+  MarginTable expectedMargin{0.0};
+};
+
+// What the settings of the run give the cycles.
+struct FitControl {
+  double tolerance = 0.0;
+  std::int32_t maxIterations = 0;
+  bool orthogonalizeRows = true;     // option 7 off
+  bool orthogonalizeColumns = true;  // option 8 off
+};
+
+// Fitted = W x exp(ColTau + ConstantTau + RowTau + sum of MU NU PHI) for
+// every cell of the current table.  False when some fitted count is not a
+// finite 64-bit real (it is then held as infinity).
+bool ComputeFittedCounts(CountTable& fitted, const AssociationState& state);
+
+void SumMargins(std::int32_t selector, const CountTable& table, MarginTable& margin,
+                const AssociationState& state);
+
+// The Newton steps; each is false, and changes nothing, when its fitted
+// counts are not finite.
+bool UpdateMainEffects(std::int32_t selector, AssociationState& state, FittingWork& work);
+bool UpdateScores(std::int32_t selector, ScoreTable& updated, const ScoreTable& other,
+                  const DimensionFlags& flags, AssociationState& state, FittingWork& work);
+bool UpdateAssociation(AssociationState& state, FittingWork& work);
+
+void TestConvergence(AssociationState& state, double tolerance);
+
+enum class CycleOutcome { Continue, Converged, NotFinite };
+
+// One cycle, number `cycle` (1-based).
+CycleOutcome RunFittingCycle(std::int32_t cycle, AssociationState& state, FittingWork& work,
+                             const FitControl& control);
+
+}  // namespace association

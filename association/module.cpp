@@ -1,0 +1,194 @@
+#include "association/module.h"
+
+#include <span>
+#include <vector>
+
+#include "frame/data_values.h"
+
+namespace association {
+
+frame::Flow AssociationModule::statement(std::string_view keyword,
+                                         const frame::StatementLine& line, frame::Frame& frame) {
+  if (keyword == "RES") return restrict(frame);
+  if (keyword == "WEI") return weights(line, frame);
+  if (keyword == "RWT") return marginWeights(true, frame);
+  if (keyword == "CWT") return marginWeights(false, frame);
+  if (keyword == "EXE") return execute(frame);
+  if (keyword == "TAB") return table(line, frame);
+  if (keyword == "DAT") return data(line, frame);
+  if (keyword == "MOD") return model(line, frame);
+  return frame::Flow::Continue;
+}
+
+void AssociationModule::resetOptions() { state_.AssociationOptions.fill(0); }
+
+void AssociationModule::setOption(int digit) {
+  if (digit >= 1 && digit <= 9) state_.AssociationOptions[digit] = 1;
+}
+
+frame::Flow AssociationModule::table(const frame::StatementLine& line, frame::Frame& frame) {
+  const std::vector<std::int32_t> numbers = frame::scanBlankDelimitedTokens(line, 6);
+  TableDims& d = state_.dims;
+  state_.TableSeen = true;
+  std::int32_t* counts[] = {&d.RowCount, &d.ColumnCount, &d.GroupCount};
+  for (std::size_t n = 0; n < numbers.size() && n < 3; ++n) *counts[n] = numbers[n];
+  if (d.RowCount > kMaxRows || d.ColumnCount > kMaxColumns || d.GroupCount > kMaxGroups) {
+    frame.fatal({"  MAXIMUM NUMBER OF ROWS OR COLUMNS CANNOT EXCEED 20.",
+                 "  MAXIMUM NUMBER OF LAYERS OR GROUPS CANNOT EXCEED 10."});
+    return frame::Flow::Close;
+  }
+  if (d.RowCount < 0 || d.ColumnCount < 0 || d.GroupCount < 0) {
+    frame.fatal({"  NUMBER OF ROWS, COLUMNS OR GROUPS CANNOT BE NEGATIVE."});
+    return frame::Flow::Close;
+  }
+  return frame::Flow::Continue;
+}
+
+bool AssociationModule::readTable(Array3<kMaxRows, kMaxColumns, kMaxGroups>& table,
+                                  const frame::StatementLine& line, int firstNameColumn,
+                                  bool usesFormat, frame::Frame& frame) {
+  const TableDims& d = state_.dims;
+  std::size_t n = 0;
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    for (int i = 1; i <= d.RowCount; ++i) {
+      for (int j = 1; j <= d.ColumnCount; ++j) readOrder_[n++] = table(i, j, k);
+    }
+  }
+  if (!frame::readDataValues(frame, line, firstNameColumn, std::span<double>(readOrder_.data(), n),
+                             usesFormat)) {
+    return false;
+  }
+  n = 0;
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    for (int i = 1; i <= d.RowCount; ++i) {
+      for (int j = 1; j <= d.ColumnCount; ++j) table(i, j, k) = readOrder_[n++];
+    }
+  }
+  return true;
+}
+
+frame::Flow AssociationModule::data(const frame::StatementLine& line, frame::Frame& frame) {
+  if (!state_.TableSeen) {
+    frame.fatal({"  DATA STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT."});
+    return frame::Flow::Close;
+  }
+  state_.DataSeen = true;
+  if (!readTable(state_.ObservedCounts, line, 5, true, frame)) return frame::Flow::Close;
+  return frame::Flow::Continue;
+}
+
+frame::Flow AssociationModule::weights(const frame::StatementLine& line, frame::Frame& frame) {
+  if (!state_.TableSeen) {
+    frame.fatal({"  WEIGHTS SPECIFIED BEFORE TABLE DIMENSIONS."});
+    return frame::Flow::Close;
+  }
+  if (!readTable(state_.CellWeights, line, 8, false, frame)) return frame::Flow::Close;
+  return frame::Flow::Continue;
+}
+
+void AssociationModule::ReadMarginWeights(
+    int n, std::array<std::int32_t, kMaxGroups + 1>& unitWeightFlags,
+    std::int32_t scoresRestricted, Array3<kMaxRows, kMaxGroups>& weights, frame::Frame& frame) {
+  const int groups = state_.dims.GroupCount;
+  if (scoresRestricted == 1) {
+    if (unitWeightFlags[1] == 1) {
+      for (int k = 1; k <= groups; ++k) {
+        for (int i = 1; i <= n; ++i) weights(i, k) = 1.0;
+      }
+      return;
+    }
+    frame::readFollowOnValues(frame, std::span<double>(&weights(1, 1), n));
+    for (int k = 2; k <= groups; ++k) {
+      for (int i = 1; i <= n; ++i) weights(i, k) = weights(i, 1);
+    }
+    return;
+  }
+  for (int k = 1; k <= groups; ++k) {
+    if (unitWeightFlags[k] == 1) {
+      for (int i = 1; i <= n; ++i) weights(i, k) = 1.0;
+    } else {
+      frame::readFollowOnValues(frame, std::span<double>(&weights(1, k), n));
+    }
+  }
+}
+
+frame::Flow AssociationModule::marginWeights(bool rows, frame::Frame& frame) {
+  if (!state_.DataSeen) {
+    frame.fatal({rows ? "  RWTS SPECIFIED BEFORE DATA." : "  CWTS SPECIFIED BEFORE DATA."});
+    return frame::Flow::Close;
+  }
+  auto& flags = rows ? state_.RowUnitWeightFlags : state_.ColUnitWeightFlags;
+  const std::int32_t restricted = rows ? state_.RowScoresRestricted : state_.ColScoresRestricted;
+  const int flagCount = restricted == 1 ? 1 : state_.dims.GroupCount;
+  frame::readFollowOnValues(frame, std::span<std::int32_t>(&flags[1], flagCount));
+  ReadMarginWeights(rows ? state_.dims.RowCount : state_.dims.ColumnCount, flags, restricted,
+                    rows ? state_.RowWeights : state_.ColWeights, frame);
+  return frame::Flow::Continue;
+}
+
+frame::Flow AssociationModule::model(const frame::StatementLine& line, frame::Frame& frame) {
+  state_.ModelSeen = true;
+  state_.dims.DimensionCount = frame::readIntegerField(line.columns(6, 80));
+  const std::int32_t dimensions = state_.dims.DimensionCount;
+  if (dimensions < 0 || dimensions > kMaxDimensions) {
+    frame.fatal({"  AN INVALID MODEL WAS DETECTED.",
+                 {"  NUMBER OF DIMENSIONS REQUESTED (=", dimensions,
+                  ") IS OUT OF VALID RANGE (0-10)."}});
+    return frame::Flow::Close;
+  }
+  return frame::Flow::Continue;
+}
+
+frame::Flow AssociationModule::restrict(frame::Frame& frame) {
+  if (!state_.ModelSeen || state_.dims.DimensionCount < 1) {
+    frame.fatal({" RESTRICT COMMAND FOUND BEFORE MODEL STATEMENT", " OR INDEPENDENCE MODEL REQUESTED."});
+    return frame::Flow::Close;
+  }
+  RestrictionFlags& r = state_.restrictions;
+  state_.RowScoresRestricted = 0;
+  state_.ColScoresRestricted = 0;
+  for (int m = 1; m <= state_.dims.DimensionCount; ++m) {
+    std::array<std::int32_t, 3> flags{r.PHI[m], r.MU[m], r.NU[m]};
+    frame::readFollowOnValues(frame, std::span<std::int32_t>(flags));
+    r.PHI[m] = flags[0];
+    r.MU[m] = flags[1];
+    r.NU[m] = flags[2];
+    if (r.MU[m] == 1) state_.RowScoresRestricted = 1;
+    if (r.NU[m] == 1) state_.ColScoresRestricted = 1;
+  }
+  return frame::Flow::Continue;
+}
+
+frame::Flow AssociationModule::execute(frame::Frame& frame) {
+  if (!state_.ModelSeen) {
+    frame.fatal({"  EXECUTE STATEMENT ENCOUNTERED BEFORE MODEL STATEMENT."});
+    return frame::Flow::Close;
+  }
+  const TableDims& d = state_.dims;
+  // A dimension beyond min(rows, columns) - 1 has no singular value to start
+  // from and no determined fit.
+  const std::int32_t limit = std::min(d.RowCount, d.ColumnCount) - 1;
+  if (d.DimensionCount >= 1 && d.DimensionCount > limit) {
+    frame.fatal({"  AN INVALID MODEL WAS DETECTED.",
+                 {"  NUMBER OF DIMENSIONS REQUESTED (=", d.DimensionCount,
+                  ") EXCEEDS MIN(ROWS,COLUMNS) - 1."}});
+    return frame::Flow::Close;
+  }
+  // The scores are scaled by the square roots of the row and column weights.
+  if (d.DimensionCount >= 1) {
+    bool positive = true;
+    for (int k = 1; k <= d.GroupCount; ++k) {
+      for (int i = 1; i <= d.RowCount; ++i) positive = positive && state_.RowWeights(i, k) > 0.0;
+      for (int j = 1; j <= d.ColumnCount; ++j) positive = positive && state_.ColWeights(j, k) > 0.0;
+    }
+    if (!positive) {
+      frame.fatal({"  ROW AND COLUMN WEIGHTS MUST BE POSITIVE."});
+      return frame::Flow::Close;
+    }
+  }
+  const AnalysisSettings settings{frame.settings().tolerance64, frame.settings().maxIterations};
+  RunAssociationAnalysis(state_, work_, settings, frame.report(), frame.console());
+  return frame::Flow::Continue;
+}
+
+}  // namespace association
