@@ -1,0 +1,66 @@
+#include <cmath>
+
+#include "frame/numeric.h"
+#include "loglinear/cross_table.h"
+#include "loglinear/fit_report.h"
+#include "loglinear/work_space.h"
+
+namespace loglinear {
+namespace {
+
+static const frame::Layout kRule{"(/1X,79('-')/)"};
+static const frame::Layout kCellHeading{"('1OBSERVED COUNTS AND FITTED VALUES')"};
+static const frame::Layout kResidualHeading{"('1RESIDUALS AND STANDARDIZED RESIDUALS')"};
+
+// Raw residual o - f and standardized residual (o - f) / f^0.5 of every cell
+// with a positive fitted value; 0 and 0 elsewhere.
+void computeResiduals(const LogLinearState& state, ResidualArray& residuals) {
+  const std::int32_t v = state.VariableCount;
+  const std::int32_t n = state.CellCount;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const float observed = state.work.real(v + 1 + i);
+    const float fitted = state.work.real(v + n + 1 + i);
+    float raw = 0.0f;
+    float standardized = 0.0f;
+    if (fitted > 0.0f) {
+      raw = frame::f32(frame::ext(observed) - fitted);
+      standardized = frame::f32(raw / frame::checkedPow(fitted, 0.5f));
+    }
+    residuals[i] = raw;
+    residuals[n + i] = standardized;
+  }
+}
+
+}  // namespace
+
+frame::Flow writeCellTables(LogLinearState& state, ResidualArray& residuals, frame::Report& report) {
+  const std::int32_t v = state.VariableCount;
+  const std::int32_t n = state.CellCount;
+  const std::int32_t saved = state.NextFree;
+  const std::int32_t errorsBefore = report.errorCount;
+  reserveWorkSpace(state, report, 1, saved + 3 * v - 1);  // the printer's three scratch vectors
+  if (report.errorCount != errorsBefore) return frame::Flow::Close;
+
+  report.write(kRule);
+  report.write(kCellHeading);
+  const WorkArray& work = state.work;
+  CrossTableRequest counts;
+  counts.tables = {work.reals(v + 1, n), work.reals(v + n + 1, n), {}};
+  counts.tableCount = 2;
+  counts.totals = {true, true, false};
+  printCrossTable(state, report, counts);
+
+  report.write(kRule);
+  report.write(kResidualHeading);
+  computeResiduals(state, residuals);
+  CrossTableRequest residualTables;
+  const std::span<const float> all(residuals);
+  residualTables.tables = {all.subspan(0, n), all.subspan(n, n), {}};
+  residualTables.tableCount = 2;
+  printCrossTable(state, report, residualTables);
+
+  state.NextFree = saved;
+  return frame::Flow::Continue;
+}
+
+}  // namespace loglinear

@@ -1,0 +1,27 @@
+// ParseModelCard: the margins of a MODEL statement, with its continuation
+// lines, into the MarginMatrix.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/statements.h"
+#include "loglinear/run_context.h"
+#include "loglinear/state.h"
+
+namespace loglinear {
+
+// Encodes the model text of `line` from column `firstColumn` into the
+// ControlVector from word `firstWord` (1-based) on: each column takes the
+// next word except an asterisk, an upper-case letter stores its variable
+// number, anything else 0; columns that would pass word 80 are dropped.
+void encodeModelText(LogLinearState& state, const frame::StatementLine& line,
+                     int firstColumn, int firstWord);
+
+// Parses the ControlVector (filled by the MODEL run) and any continuation
+// lines into the MarginMatrix at NextFree, reserves it, counts the degrees
+// of freedom and writes the rest of the model section.  Returns true for an
+// invalid model (InvalidModel = 1); a storage failure is an error block
+// written here (the caller sees the error count grow).
+bool parseModelCard(LogLinearState& state, std::int32_t marginCapacity, RunContext context);
+
+}  // namespace loglinear
