@@ -8,11 +8,16 @@
 namespace frame {
 namespace {
 
-// The exact decimal expansion of a non-negative finite value:
-// value = 0.digits x 10^point, the first digit not 0 (digits empty for 0).
+// The leading decimal digits of a non-negative finite value:
+// value = 0.d1 d2 d3 ... x 10^point with d1 not 0 (count 0 for the value 0).
+// Rounding half up at a digit needs only the digit after it, so at most 24
+// leading digits are kept of the exact expansion.
 struct Decimal {
-  std::string digits;
+  static constexpr int kDigits = 24;
+  char digits[kDigits];
+  int count = 0;
   int point = 0;
+  char at(int index) const { return index >= 0 && index < count ? digits[index] : '0'; }
 };
 
 Decimal exactDecimal(double magnitude) {
@@ -22,70 +27,78 @@ Decimal exactDecimal(double magnitude) {
   std::frexp(magnitude, &binaryExponent);
   // 53 - e fractional decimal digits hold every binary fraction exactly.
   int precision = std::max(0, 53 - binaryExponent);
-  thread_local std::string text;
-  text.resize(static_cast<std::size_t>(precision) + 330);
-  int n = std::snprintf(text.data(), text.size(), "%.*f", precision, magnitude);
-  std::string_view s(text.data(), static_cast<std::size_t>(n));
-  std::size_t dot = s.find('.');
-  std::string_view whole = s.substr(0, dot);
-  std::string_view fraction = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
-  std::size_t lead = whole.find_first_not_of('0');
-  if (lead != std::string_view::npos) {
-    out.digits.assign(whole.substr(lead));
-    out.point = static_cast<int>(whole.size() - lead);
-    out.digits.append(fraction);
-  } else {
-    std::size_t firstNonZero = fraction.find_first_not_of('0');
-    out.digits.assign(fraction.substr(firstNonZero));
-    out.point = -static_cast<int>(firstNonZero);
+  thread_local char text[1500];
+  int n = std::snprintf(text, sizeof text, "%.*f", precision, magnitude);
+  int intDigits = 0;
+  bool seenPoint = false;
+  bool leading = true;
+  for (int i = 0; i < n; ++i) {
+    char c = text[i];
+    if (c == '.') {
+      seenPoint = true;
+      continue;
+    }
+    if (leading && c == '0') {
+      if (seenPoint) --out.point;
+      continue;
+    }
+    leading = false;
+    if (!seenPoint) ++intDigits;
+    if (out.count < Decimal::kDigits) out.digits[out.count++] = c;
   }
-  std::size_t last = out.digits.find_last_not_of('0');
-  out.digits.resize(last + 1);
+  if (intDigits > 0) out.point = intDigits;
   return out;
 }
 
-// Rounds half up to `keep` digits (keep may be 0 or below: nothing kept).
+// Rounds half up to `keep` digits (nothing is kept when keep is below 0).
 Decimal roundHalfUp(const Decimal& exact, int keep) {
   Decimal r;
-  if (exact.digits.empty()) return r;
-  if (keep < 0) return r;
+  if (exact.count == 0 || keep < 0) return r;
+  keep = std::min(keep, Decimal::kDigits - 1);
   r.point = exact.point;
-  r.digits.assign(exact.digits, 0, std::min<std::size_t>(keep, exact.digits.size()));
-  r.digits.resize(static_cast<std::size_t>(keep), '0');
-  bool up = static_cast<std::size_t>(keep) < exact.digits.size() && exact.digits[keep] >= '5';
-  if (up) {
+  r.count = keep;
+  for (int i = 0; i < keep; ++i) r.digits[i] = exact.at(i);
+  if (exact.at(keep) >= '5') {
     int i = keep - 1;
     while (i >= 0 && r.digits[i] == '9') r.digits[i--] = '0';
     if (i >= 0) {
       ++r.digits[i];
     } else {
-      r.digits.insert(r.digits.begin(), '1');
+      // 99.9 became 100.0: one digit more in front
+      for (int k = r.count; k > 0; --k) r.digits[k] = r.digits[k - 1];
+      r.digits[0] = '1';
+      ++r.count;
       ++r.point;
     }
   }
-  std::size_t last = r.digits.find_last_not_of('0');
-  if (last == std::string::npos) {
-    r.digits.clear();
-    r.point = 0;
-  } else {
-    r.digits.resize(last + 1);
-  }
+  while (r.count > 0 && r.digits[r.count - 1] == '0') --r.count;
+  if (r.count == 0) r.point = 0;
   return r;
 }
 
 // The digit of the place 10^place (0 beyond the kept digits).
-char digitAt(const Decimal& v, int place) {
-  int index = v.point - 1 - place;
-  if (index < 0 || index >= static_cast<int>(v.digits.size())) return '0';
-  return v.digits[index];
-}
+char digitAt(const Decimal& v, int place) { return v.at(v.point - 1 - place); }
 
-void rightJustify(std::string& out, const std::string& field, int w) {
-  if (static_cast<int>(field.size()) > w) {
+// A field being built, at most 64 characters before asterisks take over.
+struct Field {
+  char text[64];
+  int length = 0;
+  bool overflow = false;
+  void add(char c) {
+    if (length < static_cast<int>(sizeof text)) {
+      text[length++] = c;
+    } else {
+      overflow = true;
+    }
+  }
+};
+
+void rightJustify(std::string& out, const Field& field, int w) {
+  if (field.overflow || field.length > w) {
     out.append(static_cast<std::size_t>(w), '*');
   } else {
-    out.append(static_cast<std::size_t>(w) - field.size(), ' ');
-    out += field;
+    out.append(static_cast<std::size_t>(w - field.length), ' ');
+    out.append(field.text, static_cast<std::size_t>(field.length));
   }
 }
 
@@ -93,10 +106,13 @@ void rightJustify(std::string& out, const std::string& field, int w) {
 
 void editInteger(std::string& out, std::int32_t value, int w, int m) {
   std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(value));
-  std::string digits = magnitude == 0 ? std::string() : std::to_string(magnitude);
-  std::string field = value < 0 ? "-" : "";
-  if (static_cast<int>(digits.size()) < m) field.append(m - digits.size(), '0');
-  field += digits;
+  char digits[12];
+  int count = 0;
+  for (std::int64_t v = magnitude; v > 0; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
+  Field field;
+  if (value < 0) field.add('-');
+  for (int k = count; k < m; ++k) field.add('0');
+  while (count > 0) field.add(digits[--count]);
   rightJustify(out, field, w);
 }
 
@@ -107,13 +123,13 @@ void editFixed(std::string& out, double value, int significant, int w, int d) {
   }
   Decimal exact = exactDecimal(std::fabs(value));
   Decimal v = roundHalfUp(exact, std::min(exact.point + d, significant));
-  std::string field;
+  Field field;
   // A negative value too small to show a digit of the field's first omitted
   // place is written without its sign.
-  if (std::signbit(value) && !exact.digits.empty() && exact.point >= -d) field += '-';
-  for (int place = v.point - 1; place >= 0; --place) field += digitAt(v, place);
-  field += '.';
-  for (int place = -1; place >= -d; --place) field += digitAt(v, place);
+  if (std::signbit(value) && exact.count > 0 && exact.point >= -d) field.add('-');
+  for (int place = v.point - 1; place >= 0; --place) field.add(digitAt(v, place));
+  field.add('.');
+  for (int place = -1; place >= -d; --place) field.add(digitAt(v, place));
   rightJustify(out, field, w);
 }
 
@@ -125,21 +141,22 @@ void editMessageReal(std::string& out, double value) {
     return;
   }
   Decimal exact = exactDecimal(std::fabs(value));
-  std::string field = std::signbit(value) && !exact.digits.empty() ? "-" : "";
-  if (!exact.digits.empty() && exact.point >= 1 && exact.point <= 7) {
+  Field field;
+  if (std::signbit(value) && exact.count > 0) field.add('-');
+  if (exact.count > 0 && exact.point >= 1 && exact.point <= 7) {
     Decimal v = roundHalfUp(exact, std::min(exact.point + kDecimals, kDoubleDigits));
-    for (int place = v.point - 1; place >= 0; --place) field += digitAt(v, place);
-    field += '.';
-    for (int place = -1; place >= -kDecimals; --place) field += digitAt(v, place);
+    for (int place = v.point - 1; place >= 0; --place) field.add(digitAt(v, place));
+    field.add('.');
+    for (int place = -1; place >= -kDecimals; --place) field.add(digitAt(v, place));
   } else {
     Decimal v = roundHalfUp(exact, kDoubleDigits);
-    int exponent = v.digits.empty() ? 0 : v.point - 1;
-    field += digitAt(v, v.point - 1);
-    field += '.';
-    for (int k = 1; k <= kDecimals; ++k) field += digitAt(v, v.point - 1 - k);
+    int exponent = v.count == 0 ? 0 : v.point - 1;
+    field.add(v.at(0));
+    field.add('.');
+    for (int k = 1; k <= kDecimals; ++k) field.add(v.at(k));
     char tail[16];
-    std::snprintf(tail, sizeof tail, "E%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    field += tail;
+    int n = std::snprintf(tail, sizeof tail, "E%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    for (int k = 0; k < n; ++k) field.add(tail[k]);
   }
   rightJustify(out, field, kWidth);
 }

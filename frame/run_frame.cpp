@@ -255,6 +255,7 @@ void Frame::closingSummary() {
                  " finished'//1X,'Number of errors detected =',1X,I6/1X,'Number of warnings issued =',1X,I6/)");
   writeRecords(consoleDevice(), summary, {report_->errorCount, report_->warningCount});
   consoleDevice().finish();
+  if (auto* device = dynamic_cast<DeviceRecordFile*>(impl_->reportSink)) device->finish();
 }
 
 }  // namespace frame
