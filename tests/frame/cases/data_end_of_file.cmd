@@ -1,0 +1,3 @@
+TABLE 2 2
+START
+1 2 3

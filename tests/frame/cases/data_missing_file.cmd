@@ -1,0 +1,3 @@
+TABLE 2
+DATA no_such_data.txt
+FINISH

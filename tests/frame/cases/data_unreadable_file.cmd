@@ -1,0 +1,3 @@
+TABLE 2
+START adir
+FINISH

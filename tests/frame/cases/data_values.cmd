@@ -1,0 +1,11 @@
+TABLE 2 3
+START
+1 2 3
+4,5 , 6
+START  start_values.txt  
+START
+9 8 / 99
+FORMAT (I5)
+DATA
+    1
+FINISH
