@@ -20,6 +20,17 @@ bool isDataEdit(EditKind kind) {
   }
 }
 
+std::size_t positionAfter(const Descriptor& d, std::size_t pos) {
+  auto n = static_cast<std::size_t>(d.repeat);
+  switch (d.kind) {
+    case EditKind::X:
+    case EditKind::TR: return pos + n;
+    case EditKind::TL: return pos > n ? pos - n : 0;
+    case EditKind::T: return n > 0 ? n - 1 : 0;
+    default: return pos;
+  }
+}
+
 namespace {
 
 // A cursor over the layout text; blanks outside literals are skipped.

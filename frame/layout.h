@@ -22,6 +22,11 @@ enum class EditKind : std::uint8_t {
 
 bool isDataEdit(EditKind kind);
 
+struct Descriptor;
+// The column (counted from 0) after a positioning edit, X, TR, TL or T,
+// applied at column `pos`; TL stops at the first column.
+std::size_t positionAfter(const Descriptor& d, std::size_t pos);
+
 struct Descriptor {
   EditKind kind = EditKind::Literal;
   std::int32_t repeat = 1;  // k of kFw.d, k(...), k/ ; n of nX, Tn, TLn, TRn; k of kP

@@ -246,11 +246,9 @@ class FormattedReader {
   void control(const Descriptor& d) {
     switch (d.kind) {
       case EditKind::X:
-      case EditKind::TR: pos_ += static_cast<std::size_t>(d.repeat); break;
+      case EditKind::TR:
       case EditKind::TL:
-        pos_ = pos_ > static_cast<std::size_t>(d.repeat) ? pos_ - d.repeat : 0;
-        break;
-      case EditKind::T: pos_ = d.repeat > 0 ? static_cast<std::size_t>(d.repeat - 1) : 0; break;
+      case EditKind::T: pos_ = positionAfter(d, pos_); break;
       case EditKind::BN: blanksAsZeros_ = false; break;
       case EditKind::BZ: blanksAsZeros_ = true; break;
       case EditKind::P: scale_ = d.repeat; break;

@@ -84,11 +84,9 @@ class OutputRecord {
     switch (d.kind) {
       case EditKind::Literal: put(d.text); break;
       case EditKind::X:
-      case EditKind::TR: pos_ += static_cast<std::size_t>(d.repeat); break;
+      case EditKind::TR:
       case EditKind::TL:
-        pos_ = pos_ > static_cast<std::size_t>(d.repeat) ? pos_ - d.repeat : 0;
-        break;
-      case EditKind::T: pos_ = d.repeat > 0 ? static_cast<std::size_t>(d.repeat - 1) : 0; break;
+      case EditKind::T: pos_ = positionAfter(d, pos_); break;
       default: break;  // BN, BZ, P, S have no effect on these writes
     }
   }
