@@ -1,0 +1,225 @@
+// The decomposition against its defining identities: A = U diag(S) V',
+// U and V orthogonal, S non-negative and non-increasing, and the outcomes
+// stated for the special cases.
+#include "association/svd.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace association {
+namespace {
+
+constexpr int kCapacity = 8;
+
+struct Decomposition {
+  std::vector<double> a = std::vector<double>(kCapacity * kCapacity, 0.0);
+  std::vector<double> b = std::vector<double>(kCapacity * kCapacity, 0.0);
+  std::vector<double> s = std::vector<double>(kCapacity, -7.0);
+  std::vector<double> work = std::vector<double>(2 * kCapacity, 0.0);
+  std::int32_t status = -1;
+  double& A(int i, int j) { return a[(i - 1) + kCapacity * (j - 1)]; }
+  double& B(int i, int j) { return b[(i - 1) + kCapacity * (j - 1)]; }
+};
+
+// rows[i][j] is A(i+1, j+1); B starts as the identity of order m.
+Decomposition decompose(const std::vector<std::vector<double>>& rows) {
+  Decomposition d;
+  const int m = static_cast<int>(rows.size());
+  const int n = m == 0 ? 0 : static_cast<int>(rows[0].size());
+  for (int i = 1; i <= m; ++i) {
+    for (int j = 1; j <= n; ++j) d.A(i, j) = rows[i - 1][j - 1];
+    d.B(i, i) = 1.0;
+  }
+  ComputeSingularValueDecomposition(d.a.data(), kCapacity, m, n, d.b.data(), kCapacity, m,
+                                    d.s.data(), d.work.data(), d.status);
+  return d;
+}
+
+struct SvdCase {
+  std::string name;
+  std::vector<std::vector<double>> rows;
+  std::int32_t status;  // -1: rounding decides between 0 and 33
+};
+
+class SvdIdentities : public ::testing::TestWithParam<SvdCase> {};
+
+TEST_P(SvdIdentities, ReconstructsWithOrthogonalFactors) {
+  const SvdCase& c = GetParam();
+  const int m = static_cast<int>(c.rows.size());
+  const int n = static_cast<int>(c.rows[0].size());
+  Decomposition d = decompose(c.rows);
+  if (c.status >= 0) {
+    EXPECT_EQ(d.status, c.status);
+  }
+  double scale = 1.0;
+  for (const auto& row : c.rows) {
+    for (double v : row) scale = std::max(scale, std::fabs(v));
+  }
+  const double eps = 1e-13 * scale;
+  for (int k = 1; k <= n; ++k) {
+    EXPECT_GE(d.s[k - 1], 0.0) << "S(" << k << ")";
+    if (k > 1) {
+      EXPECT_LE(d.s[k - 1], d.s[k - 2]) << "S(" << k << ")";
+    }
+  }
+  // V' V = I (n x n), and B = U' is orthogonal (m x m).
+  for (int p = 1; p <= n; ++p) {
+    for (int q = 1; q <= n; ++q) {
+      double dot = 0.0;
+      for (int r = 1; r <= n; ++r) dot += d.A(r, p) * d.A(r, q);
+      EXPECT_NEAR(dot, p == q ? 1.0 : 0.0, 1e-13) << "V columns " << p << "," << q;
+    }
+  }
+  for (int p = 1; p <= m; ++p) {
+    for (int q = 1; q <= m; ++q) {
+      double dot = 0.0;
+      for (int r = 1; r <= m; ++r) dot += d.B(p, r) * d.B(q, r);
+      EXPECT_NEAR(dot, p == q ? 1.0 : 0.0, 1e-13) << "U' rows " << p << "," << q;
+    }
+  }
+  // A(i,j) = sum over k of U(i,k) S(k) V(j,k), U(i,k) = B(k,i).
+  for (int i = 1; i <= m; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      double sum = 0.0;
+      for (int k = 1; k <= std::min(m, n); ++k) sum += d.B(k, i) * d.s[k - 1] * d.A(j, k);
+      EXPECT_NEAR(sum, c.rows[i - 1][j - 1], eps) << "A(" << i << "," << j << ")";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrices, SvdIdentities,
+    ::testing::Values(
+        SvdCase{"OneByOne", {{-2.0}}, kSvdComplete},
+        SvdCase{"Diagonal", {{1.0, 0.0}, {0.0, 3.0}}, kSvdComplete},
+        SvdCase{"Square", {{4.0, 1.0, -2.0}, {1.0, 2.0, 0.5}, {-2.0, 0.5, 3.0}}, kSvdComplete},
+        SvdCase{"Tall", {{1, 2, 3}, {4, 5, 6}, {7, 8, 10}, {-1, 0.5, 2}, {3, -2, 1}}, kSvdComplete},
+        SvdCase{"Wide", {{1, 2, 3, 4, 5}, {2, -1, 0, 3, 1}, {0.5, 0.25, -3, 2, 2}}, kSvdComplete},
+        SvdCase{"MoreColumnsThanRows", {{1, 2, 3}, {4, 5, 6}}, kSvdComplete},
+        SvdCase{"RankDeficient", {{1, 2, 3}, {4, 5, 6}, {5, 7, 9}}, -1},
+        SvdCase{"ZeroColumn", {{1, 0, 2}, {3, 0, 4}, {5, 0, 7}}, kSvdRankDeficient},
+        SvdCase{"ZeroFirstColumns", {{0, 0, 2}, {0, 0, 4}, {0, 0, 7}}, kSvdRankDeficient},
+        SvdCase{"ZeroRow", {{1, 2, 3}, {0, 0, 0}, {4, 5, 7}}, kSvdRankDeficient},
+        SvdCase{"ZeroFirstRow", {{0, 0}, {1, 2}, {3, 5}}, kSvdComplete},
+        SvdCase{"DoubleCentred", {{0.3, -0.1, -0.2}, {-0.5, 0.2, 0.3}, {0.2, -0.1, -0.1}},
+                kSvdRankDeficient},
+        SvdCase{"EqualValues", {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}}, kSvdComplete}),
+    [](const ::testing::TestParamInfo<SvdCase>& info) { return info.param.name; });
+
+TEST(Svd, OneByOneNegative) {
+  Decomposition d = decompose({{-2.0}});
+  EXPECT_EQ(d.status, kSvdComplete);
+  EXPECT_EQ(d.s[0], 2.0);
+  EXPECT_EQ(d.A(1, 1), -1.0);
+  EXPECT_EQ(d.B(1, 1), 1.0);
+}
+
+TEST(Svd, ZeroMatrixGivesIdentityAndNoChangeToB) {
+  Decomposition d = decompose({{0, 0}, {0, 0}, {0, 0}});
+  EXPECT_EQ(d.status, kSvdRankDeficient);
+  for (int k = 1; k <= 2; ++k) EXPECT_EQ(d.s[k - 1], 0.0);
+  for (int i = 1; i <= 2; ++i) {
+    for (int j = 1; j <= 2; ++j) EXPECT_EQ(d.A(i, j), i == j ? 1.0 : 0.0);
+  }
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(d.B(i, j), i == j ? 1.0 : 0.0);
+  }
+}
+
+TEST(Svd, ZeroColumnHasUnitVectorOfItsPosition) {
+  Decomposition d = decompose({{1, 0, 2}, {3, 0, 4}, {5, 0, 7}});
+  EXPECT_EQ(d.s[2], 0.0);
+  EXPECT_EQ(d.A(1, 3), 0.0);
+  EXPECT_EQ(d.A(2, 3), 1.0);
+  EXPECT_EQ(d.A(3, 3), 0.0);
+  // The other right vectors have no weight in the zero column.
+  EXPECT_EQ(d.A(2, 1), 0.0);
+  EXPECT_EQ(d.A(2, 2), 0.0);
+}
+
+TEST(Svd, MoreColumnsThanRowsHasZeroThirdValue) {
+  Decomposition d = decompose({{1, 2, 3}, {4, 5, 6}});
+  EXPECT_EQ(d.status, kSvdComplete);
+  EXPECT_NEAR(d.s[2], 0.0, 1e-15);
+  EXPECT_GT(d.s[1], 0.1);
+}
+
+TEST(Svd, BadDimensionsChangeNothing) {
+  for (auto [m, n] : {std::pair{0, 2}, std::pair{2, 0}, std::pair{-1, 1}}) {
+    Decomposition d;
+    d.A(1, 1) = 5.0;
+    d.B(1, 1) = 6.0;
+    ComputeSingularValueDecomposition(d.a.data(), kCapacity, m, n, d.b.data(), kCapacity, 1,
+                                      d.s.data(), d.work.data(), d.status);
+    EXPECT_EQ(d.status, kSvdBadDimensions);
+    EXPECT_EQ(d.A(1, 1), 5.0);
+    EXPECT_EQ(d.B(1, 1), 6.0);
+    EXPECT_EQ(d.s[0], -7.0);
+  }
+}
+
+struct GivensCase {
+  double a, b, r, c, s;
+};
+
+TEST(Svd, GivensRotationBranches) {
+  for (const GivensCase& g : {GivensCase{3, 4, 5, 0.6, 0.8}, GivensCase{-4, 3, -5, 0.8, -0.6},
+                              GivensCase{0, 0, 0, 1, 0}, GivensCase{0, -2, -2, 0, 1},
+                              GivensCase{5, 0, 5, 1, 0}}) {
+    double a = g.a, c = -9, s = -9;
+    ComputeGivensRotation(a, g.b, c, s);
+    EXPECT_DOUBLE_EQ(a, g.r) << g.a << "," << g.b;
+    EXPECT_DOUBLE_EQ(c, g.c) << g.a << "," << g.b;
+    EXPECT_DOUBLE_EQ(s, g.s) << g.a << "," << g.b;
+    double x = g.a, y = g.b;
+    ApplyGivensRotation(c, s, x, y);
+    EXPECT_NEAR(x, g.r, 1e-15);
+    EXPECT_NEAR(y, 0.0, 1e-15);
+  }
+}
+
+TEST(Svd, HouseholderReflectorOnThreeFour) {
+  double u[2] = {3, 4};
+  double up = 0;
+  double w[2] = {3, 4};
+  BuildHouseholderReflector(1, 1, 2, 2, u, 1, up, w, 1, 2, 1);
+  EXPECT_DOUBLE_EQ(u[0], -5.0);
+  EXPECT_DOUBLE_EQ(up, 8.0);
+  EXPECT_DOUBLE_EQ(w[0], -5.0);
+  EXPECT_NEAR(w[1], 0.0, 1e-15);
+  // Mode 2 applies the same reflector to another vector, keeping its length.
+  double w2[2] = {1, 0};
+  BuildHouseholderReflector(2, 1, 2, 2, u, 1, up, w2, 1, 2, 1);
+  EXPECT_NEAR(w2[0], -0.6, 1e-15);
+  EXPECT_NEAR(w2[1], -0.8, 1e-15);
+}
+
+TEST(Svd, HouseholderDoesNothingOnBadIndices) {
+  double u[3] = {3, 4, 5};
+  double up = 1.5;
+  double w[3] = {1, 2, 3};
+  BuildHouseholderReflector(1, 2, 2, 3, u, 1, up, w, 1, 3, 1);  // p >= l1
+  BuildHouseholderReflector(1, 0, 2, 3, u, 1, up, w, 1, 3, 1);  // p <= 0
+  BuildHouseholderReflector(1, 1, 4, 3, u, 1, up, w, 1, 3, 1);  // l1 > last
+  EXPECT_EQ(u[0], 3);
+  EXPECT_EQ(up, 1.5);
+  EXPECT_EQ(w[0], 1);
+}
+
+}  // namespace
+}  // namespace association
+
+namespace association {
+namespace {
+
+TEST(Svd, RankDeficientSmallestValueVanishes) {
+  Decomposition d = decompose({{1, 2, 3}, {4, 5, 6}, {5, 7, 9}});
+  EXPECT_LT(d.s[2], 1e-14 * d.s[0]);
+  EXPECT_GT(d.s[1], 0.1);
+}
+
+}  // namespace
+}  // namespace association
