@@ -1,22 +1,13 @@
-// The selvo program.  Until its own statements are built, it runs the frame
-// with a module that knows only the common statements.
+// The selvo program, RunRateAdjustmentModule: the frame with the statements
+// of the rate-adjustment module.
+#include <memory>
+
 #include "frame/run_frame.h"
-
-namespace {
-
-class PlaceholderModule final : public frame::Module {
- public:
-  frame::Flow statement(std::string_view, const frame::StatementLine&, frame::Frame&) override {
-    return frame::Flow::Continue;
-  }
-  void resetOptions() override {}
-  void setOption(int) override {}
-};
-
-}  // namespace
+#include "rates/statements.h"
 
 int main(int argc, char** argv) {
   frame::Frame frame(frame::rateAdjustmentProfile(), argc, argv);
-  PlaceholderModule module;
-  return frame.run(module);
+  // The module's fixed tables are made once, at start-up.
+  auto module = std::make_unique<rates::RateAdjustmentModule>();
+  return frame.run(*module);
 }

@@ -1,0 +1,68 @@
+#include "rates/rates_contrasts.h"
+
+#include "frame/numeric.h"
+
+namespace rates {
+
+using frame::ext;
+using frame::f32;
+
+void ComputeRatesAndContrasts(const ThreeWayTable& table, RateResults results,
+                              const ContrastGroupMatrix& coefficients,
+                              std::array<float, kMaxGroups + 1>& groupTotals, const TableDims& dims,
+                              std::int32_t contrastCount) {
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  for (std::int32_t g = 1; g <= J; ++g) {
+    frame::RoundedSum<float> total;
+    for (std::int32_t c = 1; c <= I; ++c)
+      for (std::int32_t d = 1; d <= K; ++d) total += table(c, g, d);
+    groupTotals[g] = total.value;
+  }
+  for (std::int32_t g = 1; g <= J; ++g)
+    for (std::int32_t d = 1; d <= K; ++d) {
+      ext sum = 0;
+      for (std::int32_t c = 1; c <= I; ++c) sum += table(c, g, d);
+      // The log-rate is the logarithm of the unrounded quotient.
+      ext quotient = sum / groupTotals[g];
+      results.Rates(g, d) = f32(quotient);
+      results.LogRates(g, d) = f32(frame::checkedLog(quotient));
+    }
+  for (std::int32_t d = 1; d <= K; ++d)
+    for (std::int32_t k = 1; k <= contrastCount; ++k) {
+      ext contrast = 0;
+      ext logContrast = 0;
+      for (std::int32_t g = 1; g <= J; ++g) {
+        contrast += ext(coefficients(k, g)) * results.Rates(g, d);
+        logContrast += ext(coefficients(k, g)) * results.LogRates(g, d);
+      }
+      results.Contrasts(k, d) = f32(contrast);
+      results.LogContrasts(k, d) = f32(logContrast);
+    }
+}
+
+void WriteRateSection(const GroupLevelMatrix& rates, const GroupLevelMatrix& logRates,
+                      const TableDims& dims, frame::Report& report) {
+  static const frame::Layout kRule{"(/1X,79('-'))"};
+  static const frame::Layout kHeading{"(//1X,'GROUP  DEPENDENT          RATE          LOG-RATE'/)"};
+  static const frame::Layout kLine{"(1X,I5,6X,I5,4X,F10.4,8X,F10.4)"};
+  report.write(kRule);
+  report.write(kHeading);
+  for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
+    for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
+      report.write(kLine, {g, d, rates(g, d), logRates(g, d)});
+}
+
+void WriteContrastSection(const ContrastLevelMatrix& contrasts, const ContrastLevelMatrix& logContrasts,
+                          const TableDims& dims, std::int32_t contrastCount, frame::Report& report) {
+  static const frame::Layout kRule{"(/1X,79('-'))"};
+  static const frame::Layout kHeading{
+      "(//1X,'CONTRAST NO.  DEPENDENT          CONTRAST          LOG-CONTRAST'/)"};
+  static const frame::Layout kLine{"(1X,I9,5X,I9,F18.4,F22.4)"};
+  report.write(kRule);
+  report.write(kHeading);
+  for (std::int32_t k = 1; k <= contrastCount; ++k)
+    for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
+      report.write(kLine, {k, d, contrasts(k, d), logContrasts(k, d)});
+}
+
+}  // namespace rates

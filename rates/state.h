@@ -1,0 +1,106 @@
+// The module data of the rate-adjustment program: the dimensions, the
+// three-way tables, the group, contrast and result arrays, and the settings
+// of its statements.  Everything has a fixed size; nothing is allocated while
+// the program runs.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace rates {
+
+constexpr std::int32_t kMaxCompositions = 150;
+constexpr std::int32_t kMaxGroups = 10;
+constexpr std::int32_t kMaxLevels = 10;
+constexpr std::int32_t kMaxContrasts = 10;
+
+// The dimensions of the table in force: I, J and K.
+struct TableDims {
+  std::int32_t CompositionCount = 0;     // I, composition categories
+  std::int32_t RateGroupCount = 0;       // J, groups
+  std::int32_t DependentLevelCount = 0;  // K, levels of the dependent variable
+};
+
+// A 150 x 10 x 10 table of reals indexed (c, g, d) from 1, the composition
+// varying fastest, then the group, then the level.
+class ThreeWayTable {
+ public:
+  float& operator()(std::int32_t c, std::int32_t g, std::int32_t d) { return cells_[index(c, g, d)]; }
+  float operator()(std::int32_t c, std::int32_t g, std::int32_t d) const {
+    return cells_[index(c, g, d)];
+  }
+  void fill(float value) { cells_.fill(value); }
+
+ private:
+  static std::size_t index(std::int32_t c, std::int32_t g, std::int32_t d) {
+    return static_cast<std::size_t>((c - 1) + kMaxCompositions * ((g - 1) + kMaxGroups * (d - 1)));
+  }
+  std::array<float, kMaxCompositions * kMaxGroups * kMaxLevels> cells_{};
+};
+
+// A matrix indexed (r, c) from 1, each row contiguous.
+template <class Real, std::int32_t Rows, std::int32_t Cols>
+class Matrix {
+ public:
+  Real& operator()(std::int32_t r, std::int32_t c) { return cells_[index(r, c)]; }
+  Real operator()(std::int32_t r, std::int32_t c) const { return cells_[index(r, c)]; }
+  // The first `count` entries of row r.
+  std::span<const Real> row(std::int32_t r, std::int32_t count) const {
+    return {cells_.data() + index(r, 1), static_cast<std::size_t>(count)};
+  }
+  void fill(Real value) { cells_.fill(value); }
+
+ private:
+  static std::size_t index(std::int32_t r, std::int32_t c) {
+    return static_cast<std::size_t>((r - 1) * Cols + (c - 1));
+  }
+  std::array<Real, static_cast<std::size_t>(Rows) * Cols> cells_{};
+};
+
+using GroupLevelMatrix = Matrix<float, kMaxGroups, kMaxLevels>;
+using ContrastLevelMatrix = Matrix<float, kMaxContrasts, kMaxLevels>;
+using ContrastGroupMatrix = Matrix<float, kMaxContrasts, kMaxGroups>;
+
+// The option flags of OPTIONS.
+struct RateOptions {
+  bool SuppressFrequencies = false;   // 1: no cell frequencies
+  bool SuppressTaus = false;          // 2: no tau sections
+  bool UseNoThreeFactorFits = false;  // 3: adjust the fit of no three-factor interaction
+  bool JackknifeVariance = false;     // 4: jackknife standard deviations
+  bool SuppressZeroNotices = false;   // 5: no zero-frequency notices
+};
+
+// The whole module state.
+struct RateState {
+  RateState() { FittedTable.fill(1.0f); }
+
+  TableDims Dims;
+
+  ThreeWayTable ObservedTable;  // the counts read by DATA
+  ThreeWayTable WorkingTable;   // rebuilt at every EXECUTE
+  ThreeWayTable AdjustedTable;  // adjusted and rescaled
+  ThreeWayTable LogTable;       // scratch of the adjustment
+  ThreeWayTable FittedTable;    // the fit of no three-factor interaction
+
+  std::array<float, kMaxGroups + 1> GroupTotals{};  // indexed from 1
+  ContrastGroupMatrix ContrastCoefficients;
+  std::int32_t ContrastCount = 0;
+  GroupLevelMatrix Rates;
+  GroupLevelMatrix LogRates;
+  ContrastLevelMatrix Contrasts;
+  ContrastLevelMatrix LogContrasts;
+
+  std::int32_t RateType = 0;
+  std::int32_t StandardGroup = 0;  // 0 = no standard group
+  RateOptions Options;
+  bool TableGiven = false;
+  bool RatesGiven = false;
+  bool PrintFitStatistics = false;
+
+  // Gathers the values of DATA and CONTRASTS in their read order.
+  std::array<float, kMaxCompositions * kMaxGroups * kMaxLevels> ReadScratch{};
+};
+
+}  // namespace rates
