@@ -1,0 +1,3 @@
+TABLE 2
+ADD 0.5
+FINISH

@@ -1,0 +1,3 @@
+DESIGN
+E
+FINISH

@@ -1,0 +1,3 @@
+START
+1 2
+FINISH

@@ -1,0 +1,2 @@
+TABLE 2 0 3
+FINISH
