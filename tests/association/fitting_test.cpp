@@ -1,0 +1,136 @@
+// The Newton steps: equal increments across the groups for restricted
+// parameters (also with a structural zero in one group only), independence
+// in closed form, and steps with nothing to divide by.
+#include "association/fitting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace association {
+namespace {
+
+std::unique_ptr<AssociationState> twoGroups() {
+  auto s = std::make_unique<AssociationState>();
+  s->dims = {3, 3, 2, 1};
+  const double counts[2][3][3] = {{{12, 7, 3}, {9, 15, 8}, {4, 10, 21}},
+                                  {{30, 11, 6}, {14, 25, 12}, {5, 13, 40}}};
+  for (int k = 1; k <= 2; ++k) {
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) s->ObservedCounts(i, j, k) = counts[k - 1][i - 1][j - 1];
+    }
+    s->ConstantTau(k) = 2.3;
+    s->PHI(1, k) = 0.3 + 0.1 * k;
+    for (int a = 1; a <= 3; ++a) {
+      s->RowTau(a, k) = 0.1 * a;
+      s->ColTau(a, k) = -0.05 * a;
+      s->MU(a, 1, k) = (a - 2) * 0.7;
+      s->NU(a, 1, k) = (a - 2) * 0.6 + 0.01 * k;
+    }
+  }
+  return s;
+}
+
+TEST(UpdateScores, RestrictedScoresGetTheSameIncrementDespiteAStructuralZero) {
+  auto s = twoGroups();
+  s->restrictions.MU[1] = 1;
+  s->CellWeights(1, 2, 2) = 0.0;  // a structural zero in group 2 only
+  auto work = std::make_unique<FittingWork>();
+  ASSERT_TRUE(UpdateScores(kRowMargins, s->MU, s->NU, s->restrictions.MU, *s, *work));
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(s->MU(i, 1, 1), s->MU(i, 1, 2)) << "row " << i;
+  // The pooled step of row 1 leaves out group 2's cell (1,2) only.
+  auto fresh = twoGroups();
+  auto g = std::make_unique<CountTable>();
+  fresh->CellWeights(1, 2, 2) = 0.0;
+  ASSERT_TRUE(ComputeFittedCounts(*g, *fresh));
+  double num = 0, den = 0;
+  for (int j = 1; j <= 3; ++j) {
+    for (int k = 1; k <= 2; ++k) {
+      if (fresh->CellWeights(1, j, k) <= 0) continue;
+      const double y = fresh->NU(j, 1, k), p = fresh->PHI(1, k), fit = (*g)(1, j, k);
+      num += (fresh->ObservedCounts(1, j, k) - fit) * y * p;
+      den += y * y * fit * p * p;
+    }
+  }
+  EXPECT_NEAR(s->MU(1, 1, 1), fresh->MU(1, 1, 1) + num / den, 1e-12);
+}
+
+TEST(UpdateAssociation, RestrictedPhiStaysEqualDespiteAStructuralZero) {
+  auto s = twoGroups();
+  s->restrictions.PHI[1] = 1;
+  s->PHI(1, 2) = s->PHI(1, 1);
+  s->CellWeights(3, 3, 1) = 0.0;
+  auto work = std::make_unique<FittingWork>();
+  ASSERT_TRUE(UpdateAssociation(*s, *work));
+  EXPECT_EQ(s->PHI(1, 1), s->PHI(1, 2));
+  EXPECT_NE(s->PHI(1, 1), 0.4);
+}
+
+TEST(UpdateMainEffects, ZeroExpectedMarginLeavesTheEffect) {
+  auto s = twoGroups();
+  for (int j = 1; j <= 3; ++j) s->CellWeights(2, j, 1) = 0.0;  // row 2 of group 1 empty
+  auto work = std::make_unique<FittingWork>();
+  ASSERT_TRUE(UpdateMainEffects(kRowMargins, *s, *work));
+  EXPECT_EQ(s->RowTau(2, 1), 0.2);
+  EXPECT_NE(s->RowTau(2, 2), 0.2);
+}
+
+TEST(UpdateScores, ZeroDenominatorLeavesTheScore) {
+  auto s = twoGroups();
+  s->PHI(1, 1) = 0.0;
+  auto work = std::make_unique<FittingWork>();
+  ASSERT_TRUE(UpdateScores(kRowMargins, s->MU, s->NU, s->restrictions.MU, *s, *work));
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(s->MU(i, 1, 1), (i - 2) * 0.7);
+}
+
+TEST(FittingCycle, IndependenceConvergesToTheProductOfMargins) {
+  auto s = twoGroups();
+  s->dims.DimensionCount = 0;
+  auto work = std::make_unique<FittingWork>();
+  const FitControl control{1e-10, 100, true, true};
+  CycleOutcome outcome = CycleOutcome::Continue;
+  int cycle = 1;
+  for (; cycle <= 100 && outcome == CycleOutcome::Continue; ++cycle) {
+    outcome = RunFittingCycle(cycle, *s, *work, control);
+  }
+  ASSERT_EQ(outcome, CycleOutcome::Converged);
+  for (int k = 1; k <= 2; ++k) {
+    double n = 0, r[4] = {}, c[4] = {};
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) {
+        n += s->ObservedCounts(i, j, k);
+        r[i] += s->ObservedCounts(i, j, k);
+        c[j] += s->ObservedCounts(i, j, k);
+      }
+    }
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) EXPECT_NEAR(s->FittedCounts(i, j, k), r[i] * c[j] / n, 1e-8);
+    }
+  }
+}
+
+TEST(FittingCycle, OverflowingFittedCountEndsTheCycle) {
+  auto s = twoGroups();
+  s->CellWeights(2, 2, 1) = 1e308;
+  auto work = std::make_unique<FittingWork>();
+  const FitControl control{1e-3, 10, true, true};
+  EXPECT_EQ(RunFittingCycle(1, *s, *work, control), CycleOutcome::NotFinite);
+}
+
+TEST(TestConvergence, MaxDifOverAllCellsAndCopy) {
+  auto s = twoGroups();
+  s->FittedCounts(2, 3, 2) = 5.0;
+  s->PreviousFitted(2, 3, 2) = 4.5;
+  s->FittedCounts(1, 1, 1) = -0.25;
+  TestConvergence(*s, 0.5);
+  EXPECT_EQ(s->MaxDif, 0.5);
+  EXPECT_EQ(s->Converged, 1);
+  EXPECT_EQ(s->PreviousFitted(2, 3, 2), 5.0);
+  TestConvergence(*s, -1.0);
+  EXPECT_EQ(s->MaxDif, 0.0);
+  EXPECT_EQ(s->Converged, 0);
+}
+
+}  // namespace
+}  // namespace association

@@ -1,0 +1,162 @@
+// Centring leaves the fitted counts unchanged and the weighted means 0;
+// normalisation gives unit weighted lengths, keeps PHI, and makes the
+// dimensions orthogonal (all of them in the plain case, against the pivot in
+// the mixed case).
+#include "association/scores.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "association/fitting.h"
+
+namespace association {
+namespace {
+
+// A 4 x 5 table of 2 groups with 3 dimensions of arbitrary, uncentred
+// scores and unequal weights.
+std::unique_ptr<AssociationState> scoredState() {
+  auto s = std::make_unique<AssociationState>();
+  s->dims = {4, 5, 2, 3};
+  for (int k = 1; k <= 2; ++k) {
+    s->ConstantTau(k) = 1.5 + 0.1 * k;
+    for (int i = 1; i <= 4; ++i) {
+      s->RowTau(i, k) = 0.1 * i - 0.05 * k;
+      s->RowWeights(i, k) = 0.5 + 0.25 * i + 0.1 * k;
+      for (int m = 1; m <= 3; ++m) s->MU(i, m, k) = std::sin(1.0 + i * (0.7 + 0.5 * m) + k * 0.4);
+    }
+    for (int j = 1; j <= 5; ++j) {
+      s->ColTau(j, k) = -0.03 * j + 0.02 * k;
+      s->ColWeights(j, k) = 1.0 + 0.2 * j;
+      for (int m = 1; m <= 3; ++m) s->NU(j, m, k) = std::cos(0.3 + j * (0.9 + 0.3 * m) + k * 0.2);
+    }
+    for (int m = 1; m <= 3; ++m) s->PHI(m, k) = 0.4 / m + 0.05 * k;
+  }
+  return s;
+}
+
+double inner(const ScoreTable& x, const Array3<kMaxRows, kMaxGroups>& v, int n, int m, int p,
+             int k) {
+  double sum = 0.0;
+  for (int a = 1; a <= n; ++a) sum += x(a, m, k) * x(a, p, k) * v(a, k);
+  return sum;
+}
+
+TEST(CenterScores, KeepsFittedCountsAndCentresTheScores) {
+  auto s = scoredState();
+  auto before = std::make_unique<CountTable>();
+  auto after = std::make_unique<CountTable>();
+  ASSERT_TRUE(ComputeFittedCounts(*before, *s));
+  CenterScores(*s);
+  ASSERT_TRUE(ComputeFittedCounts(*after, *s));
+  for (int k = 1; k <= 2; ++k) {
+    for (int i = 1; i <= 4; ++i) {
+      for (int j = 1; j <= 5; ++j) {
+        EXPECT_NEAR((*after)(i, j, k), (*before)(i, j, k), 1e-12 * (*before)(i, j, k));
+      }
+    }
+    for (int m = 1; m <= 3; ++m) {
+      double rows = 0.0, cols = 0.0;
+      for (int i = 1; i <= 4; ++i) rows += s->RowWeights(i, k) * s->MU(i, m, k);
+      for (int j = 1; j <= 5; ++j) cols += s->ColWeights(j, k) * s->NU(j, m, k);
+      EXPECT_NEAR(rows, 0.0, 1e-14);
+      EXPECT_NEAR(cols, 0.0, 1e-14);
+    }
+  }
+}
+
+struct NormalizeCase {
+  const char* name;
+  std::array<std::int32_t, 3> flags;  // MU flags of dimensions 1..3
+  bool skip;
+  int dimensions;
+};
+
+class NormalizeScoresCases : public ::testing::TestWithParam<NormalizeCase> {};
+
+TEST_P(NormalizeScoresCases, UnitLengthsAndOrthogonality) {
+  const NormalizeCase& c = GetParam();
+  auto s = scoredState();
+  s->dims.DimensionCount = c.dimensions;
+  DimensionFlags flags{};
+  for (int m = 1; m <= 3; ++m) flags[m] = c.flags[m - 1];
+  const auto phi = s->PHI;
+  NormalizeScores(s->MU, 4, s->RowWeights, flags, c.skip, s->dims);
+  int restricted = 0, pivot = 0;
+  for (int m = 1; m <= c.dimensions; ++m) {
+    if (flags[m] == 1) {
+      ++restricted;
+      pivot = m;
+    }
+  }
+  const bool mixed = c.dimensions >= 2 && restricted > 0 && restricted < c.dimensions;
+  for (int k = 1; k <= 2; ++k) {
+    for (int m = 1; m <= c.dimensions; ++m) {
+      EXPECT_NEAR(inner(s->MU, s->RowWeights, 4, m, m, k), 1.0, 1e-14) << "dimension " << m;
+      EXPECT_EQ(s->PHI(m, k), phi(m, k));
+      for (int p = 1; p < m; ++p) {
+        const bool orthogonal = !c.skip && (!mixed || m == pivot || p == pivot);
+        const double product = inner(s->MU, s->RowWeights, 4, m, p, k);
+        if (orthogonal) {
+          EXPECT_NEAR(product, 0.0, 1e-14) << "dimensions " << p << "," << m;
+        } else {
+          EXPECT_GT(std::fabs(product), 1e-6) << "dimensions " << p << "," << m;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NormalizeScoresCases,
+    ::testing::Values(NormalizeCase{"OneDimension", {0, 0, 0}, false, 1},
+                      NormalizeCase{"PlainFree", {0, 0, 0}, false, 3},
+                      NormalizeCase{"PlainAllRestricted", {1, 1, 1}, false, 3},
+                      NormalizeCase{"PlainSkipped", {0, 0, 0}, true, 3},
+                      NormalizeCase{"MixedMiddlePivot", {0, 1, 0}, false, 3},
+                      NormalizeCase{"MixedTwoRestricted", {1, 1, 0}, false, 3},
+                      NormalizeCase{"MixedSkipped", {0, 1, 0}, true, 3}),
+    [](const ::testing::TestParamInfo<NormalizeCase>& info) { return info.param.name; });
+
+TEST(NormalizeScores, MixedCaseMatchesTheStatedSteps) {
+  // MU flags 0, 1, 0: dimension 2 normalised first; 1 and 3 projected off
+  // dimension 2 only, then normalised.
+  auto s = scoredState();
+  auto expected = scoredState();
+  DimensionFlags flags{};
+  flags[2] = 1;
+  NormalizeScores(s->MU, 4, s->RowWeights, flags, false, s->dims);
+  for (int k = 1; k <= 2; ++k) {
+    auto& x = expected->MU;
+    const auto& v = expected->RowWeights;
+    auto normalize = [&](int m) {
+      const double len = std::sqrt(inner(x, v, 4, m, m, k));
+      for (int a = 1; a <= 4; ++a) x(a, m, k) /= len;
+    };
+    normalize(2);
+    for (int m : {1, 3}) {
+      const double c = inner(x, v, 4, m, 2, k);
+      for (int a = 1; a <= 4; ++a) x(a, m, k) -= c * x(a, 2, k);
+      normalize(m);
+    }
+    for (int m = 1; m <= 3; ++m) {
+      for (int a = 1; a <= 4; ++a) EXPECT_NEAR(s->MU(a, m, k), x(a, m, k), 1e-14);
+    }
+  }
+}
+
+TEST(NormalizeScores, ZeroLengthDimensionIsLeftAsItIs) {
+  auto s = scoredState();
+  s->dims.DimensionCount = 2;
+  for (int k = 1; k <= 2; ++k) {
+    for (int i = 1; i <= 4; ++i) s->MU(i, 2, k) = 0.0;
+  }
+  DimensionFlags flags{};
+  NormalizeScores(s->MU, 4, s->RowWeights, flags, false, s->dims);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(s->MU(i, 2, 1), 0.0);
+  EXPECT_NEAR(inner(s->MU, s->RowWeights, 4, 1, 1, 1), 1.0, 1e-14);
+}
+
+}  // namespace
+}  // namespace association
