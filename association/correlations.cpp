@@ -1,0 +1,112 @@
+// Section 8: correlations, distances and regressions of every row-column,
+// row-row and column-column pair of points.
+#include "association/correlations.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "association/sections.h"
+#include "frame/numeric.h"
+
+namespace association {
+namespace {
+
+using frame::ext;
+using frame::f64;
+
+static const frame::Layout kPairTitle{
+    "(/'1CORRELATIONS, DISTANCES, AND REGRESSION COEFFICIENTS FOR GROUP = ',I3/)"};
+static const frame::Layout kPairHeading{
+    "(/1X,A3,2X,A3,4X,'CORR',5X,'DIST',2(3X,A6,2X,'STDERR',2X,'T-VALUE')/)"};
+static const frame::Layout kPairLine{
+    "(1X,I3,2X,I3,1X,F7.4,1X,F8.4,2(1X,F8.4,1X,F7.4,1X,F8.4))"};
+
+// The regression of the point with sum of squares `dependent` on the point
+// with sum of squares `regressor`.  A residual variance that rounding leaves
+// just below 0 is taken as 0.
+Regression regressThroughOrigin(double Sxy, double dependent, double regressor, std::int32_t ndim) {
+  Regression r;
+  if (regressor == 0.0) return r;
+  const double b = f64(ext(Sxy) / regressor);
+  double e = f64((ext(dependent) - ext(Sxy) * Sxy / regressor) / (ndim - 1));
+  if (e < 0.0) e = 0.0;
+  const double s = f64(frame::checkedSqrt(ext(e) / regressor));
+  r.slope = b;
+  r.residualVariance = e;
+  r.standardError = s;
+  if (s != 0.0) r.tValue = f64(ext(b) / s);
+  return r;
+}
+
+void printPair(std::int32_t first, std::int32_t second, const PairStatistics& p, frame::Report& report) {
+  const auto shown = [](const std::optional<double>& v) { return v.value_or(kNoValue); };
+  report.write(kPairLine, {first, second, shown(p.CORR), p.DIST, shown(p.first.slope),
+                           shown(p.first.standardError), shown(p.first.tValue), shown(p.second.slope),
+                           shown(p.second.standardError), shown(p.second.tValue)});
+}
+
+void printGroup(const AssociationState& state, std::int32_t k, frame::Report& report) {
+  const TableDims& d = state.dims;
+  const DimensionValues w = associationOf(state, k);
+  report.write(kPairTitle, {k});
+
+  report.write(kPairHeading, {"ROW", "COL", " B-COL", " B-ROW"});
+  for (std::int32_t i = 1; i <= d.RowCount; ++i) {
+    const DimensionValues x = rowPoint(state, i, k);
+    for (std::int32_t j = 1; j <= d.ColumnCount; ++j) {
+      const DimensionValues y = columnPoint(state, j, k);
+      printPair(i, j, computePairStatistics(x.span(), y.span(), w.span()), report);
+    }
+  }
+
+  report.write(kPageEject);
+  report.write(kPairHeading, {"ROW", "ROW", "B-ROW1", "B-ROW2"});
+  for (std::int32_t i1 = 1; i1 <= d.RowCount; ++i1) {
+    const DimensionValues x = rowPoint(state, i1, k);
+    for (std::int32_t i2 = i1 + 1; i2 <= d.RowCount; ++i2) {
+      const DimensionValues y = rowPoint(state, i2, k);
+      printPair(i1, i2, computePairStatistics(x.span(), y.span(), w.span()), report);
+    }
+  }
+
+  report.write(kPageEject);
+  report.write(kPairHeading, {"COL", "COL", "B-COL1", "B-COL2"});
+  for (std::int32_t j1 = 1; j1 <= d.ColumnCount; ++j1) {
+    const DimensionValues x = columnPoint(state, j1, k);
+    for (std::int32_t j2 = j1 + 1; j2 <= d.ColumnCount; ++j2) {
+      const DimensionValues y = columnPoint(state, j2, k);
+      printPair(j1, j2, computePairStatistics(x.span(), y.span(), w.span()), report);
+    }
+  }
+
+  report.write(kSectionClosingRule);
+}
+
+}  // namespace
+
+PairStatistics computePairStatistics(std::span<const double> x, std::span<const double> y,
+                                     std::span<const double> w) {
+  PairStatistics p;
+  const auto ndim = static_cast<std::int32_t>(w.size());
+  for (std::size_t m = 0; m < w.size(); ++m) {
+    p.Sxy = f64(ext(p.Sxy) + ext(w[m]) * x[m] * y[m]);
+    p.Sxx = f64(ext(p.Sxx) + ext(w[m]) * x[m] * x[m]);
+    p.Syy = f64(ext(p.Syy) + ext(w[m]) * y[m] * y[m]);
+    const ext diff = ext(x[m]) - y[m];
+    p.Sdd = f64(ext(p.Sdd) + ext(w[m]) * diff * diff);
+  }
+  const ext product = ext(p.Sxx) * p.Syy;
+  if (product != 0.0) p.CORR = f64(ext(p.Sxy) / frame::checkedSqrt(product));
+  p.DIST = f64(frame::checkedSqrt(p.Sdd));
+  p.first = regressThroughOrigin(p.Sxy, p.Sxx, p.Syy, ndim);
+  p.second = regressThroughOrigin(p.Sxy, p.Syy, p.Sxx, ndim);
+  return p;
+}
+
+void printPairStatistics(const AssociationState& state, frame::Report& report) {
+  for (std::int32_t k = 1; k <= state.dims.GroupCount; ++k) {
+    if (!hasNegativeAssociation(state, k)) printGroup(state, k, report);
+  }
+}
+
+}  // namespace association
