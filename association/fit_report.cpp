@@ -7,10 +7,7 @@
 #include "association/starting_values.h"
 #include "frame/numeric.h"
 
-#if __has_include("association/sections.h")
 #include "association/sections.h"
-#define ASSOCIATION_HAS_PARAMETER_SECTIONS 1
-#endif
 
 namespace association {
 namespace {
@@ -293,9 +290,7 @@ void PrintAssociationReport(AssociationState& state, std::int32_t cycleCount,
   if (state.option(3)) printMarginalTables(state, report);
   printGoodnessOfFit(state, report);
   printConvergence(state, cycleCount, maxIterations, report);
-#ifdef ASSOCIATION_HAS_PARAMETER_SECTIONS
   printParameterSections(state, report);
-#endif
 }
 
 }  // namespace association
