@@ -1,0 +1,6 @@
+COMMENT  An EXECUTE before any TABLE works on a table of no cells.
+RATES 0
+CONTRASTS 2
+OPTIONS 3 4
+EXECUTE
+FINISH

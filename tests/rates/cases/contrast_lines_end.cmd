@@ -1,0 +1,3 @@
+TABLE 1 2 2
+CONTRASTS 2
+1 -1

@@ -1,0 +1,2 @@
+TABLE 2 2
+FINISH
