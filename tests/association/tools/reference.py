@@ -15,6 +15,7 @@ import math
 import struct
 import sys
 from decimal import ROUND_HALF_UP, Decimal
+from fractions import Fraction
 
 # ---------------------------------------------------------------- editing
 
@@ -86,8 +87,26 @@ SEP = ['', ' ' + '-' * 79]
 # ---------------------------------------------------------- decomposition
 
 
-def ext_negligible(x, ref):
-    return ref + x == ref
+def round_bits(fr, bits=64):
+    """fr rounded to a significand of `bits` bits, to nearest, ties to even."""
+    if fr == 0:
+        return fr
+    a = abs(fr)
+    e = a.numerator.bit_length() - a.denominator.bit_length()
+    if Fraction(2) ** e > a:
+        e -= 1
+    scale = Fraction(2) ** (bits - 1 - e)
+    m = a * scale
+    q, r = divmod(m.numerator, m.denominator)
+    if 2 * r > m.denominator or (2 * r == m.denominator and q % 2 == 1):
+        q += 1
+    out = Fraction(q) / scale
+    return out if fr > 0 else -out
+
+
+def ext_unchanged(ref, x):
+    """ref + x, formed with a 64-bit significand, equals ref."""
+    return round_bits(Fraction(ref) + Fraction(x)) == Fraction(ref)
 
 
 def givens(a, b):
@@ -223,7 +242,7 @@ def svd(A, m, n, B, nb):
             return S, status
         if status == 33:
             t = 0.0 if S[1] == 0 else S[min(m, n)] / S[1]
-            if 100.0 + t != 100.0:
+            if not ext_unchanged(100.0, t):
                 status = 0
     else:
         status = 0
@@ -251,7 +270,7 @@ def qrbd(q, e, n, V, rows, B, nb):
         return 0
     e[1] = 0.0
     dnorm = max(abs(q[j]) + abs(e[j]) for j in range(1, n + 1))
-    neg = lambda x: dnorm + x == dnorm
+    neg = lambda x: ext_unchanged(dnorm, x)
     sweeps = 0
     failed = False
     for k in range(n, 0, -1):
@@ -333,7 +352,7 @@ def qrbd(q, e, n, V, rows, B, nb):
     if failed:
         return 129
     t = 0.0 if q[1] == 0 else q[n] / q[1]
-    return 33 if 100.0 + t == 100.0 else 0
+    return 33 if ext_unchanged(100.0, t) else 0
 
 
 # ----------------------------------------------------------------- model
