@@ -154,6 +154,24 @@ def F(x, w, d, sig=7):
     return ('*' * w) if len(s) > w else s.rjust(w)
 
 
+def panel_totals(values, levels, row_var, col_var, base=0):
+    """Row totals, column totals and the grand total of one two-way panel,
+    summed as the printer sums them (32-bit, row by row)."""
+    st = strides(levels)
+    rows, cols = levels[row_var - 1], levels[col_var - 1]
+    col_tot = [0.0] * (cols + 1)
+    row_tot = []
+    for q in range(rows):
+        row = [values[base + q * st[row_var - 1] + j * st[col_var - 1]] for j in range(cols)]
+        t = 0.0
+        for x in row:
+            t = f32(t + x)
+        row_tot.append(t)
+        for j, x in enumerate(row + [t]):
+            col_tot[j] = f32(col_tot[j] + x)
+    return [F(x, 11, 2) for x in row_tot], [F(x, 10, 2) for x in col_tot[:-1]], F(col_tot[-1], 11, 2)
+
+
 def report_model(name, levels, observed, margins, start=None, maxit=1000):
     r = fit(levels, observed, margins, start, maxit)
     print(f"== {name}")
@@ -178,6 +196,11 @@ def report_model(name, levels, observed, margins, start=None, maxit=1000):
     return r
 
 
+def show_totals(name, values, levels, row_var, col_var, base=0):
+    rows, cols, grand = panel_totals(values, levels, row_var, col_var, base)
+    print(f"  totals {name}: rows {rows} columns {cols} grand {grand}")
+
+
 def main():
     print("== tail probabilities (F7.5)")
     for x, df in ((3.841, 1), (6.635, 1), (5.991, 2), (7.815, 3), (11.345, 3), (18.307, 10),
@@ -193,6 +216,9 @@ def main():
     obs33 = [f32(x) for x in [20, 5, 4, 6, 30, 9, 3, 8, 25]]
     start33 = [1, 1, 1, 1, 0, 1, 1, 1, 1]
     report_model("3x3 start table, quasi-independence", [3, 3], obs33, [[1], [2]], start33)
+    r = fit([3, 3], obs33, [[1], [2]], start33)
+    show_totals("observed", obs33, [3, 3], 2, 1)
+    show_totals("fitted", r['fitted'], [3, 3], 2, 1)
     report_model("3x3 start table, ITERATIONS 1", [3, 3], obs33, [[1], [2]], start33, maxit=1)
     report_model("quirk MOD A B fits B only", [2, 2], [10, 14, 6, 34], [[2]], maxit=100)
     report_model("all-zero counts", [2, 2], [0, 0, 0, 0], [[1], [2]])

@@ -1,0 +1,92 @@
+// Timings of the MODEL run on the largest tables the work array holds:
+// 10 x 10 x 7 x 7 (4900 cells) with all two-way margins, and twelve
+// two-level variables (4096 cells) with all 66 two-way margins; the fit
+// alone, and the whole run with and without the cell tables.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/records.h"
+#include "loglinear/model_run.h"
+#include "loglinear/module.h"
+#include "test_table.h"
+
+namespace loglinear {
+namespace {
+
+// Takes the report's records and keeps only their count.
+class CountingSink final : public frame::RecordSink {
+ public:
+  void putRecord(std::string_view) override { ++records; }
+  long records = 0;
+};
+
+struct Problem {
+  std::vector<std::int32_t> levels;
+  std::string modelLine;
+  std::vector<std::string> continuation;  // the margins that pass column 80
+};
+
+// Every two-way margin, " AB" after " AC" ..., on as many lines as needed.
+Problem allTwoWayMargins(std::vector<std::int32_t> levels) {
+  Problem p{std::move(levels), "MODEL", {}};
+  const auto v = static_cast<std::int32_t>(p.levels.size());
+  std::string* line = &p.modelLine;
+  for (std::int32_t a = 0; a < v; ++a) {
+    for (std::int32_t b = a + 1; b < v; ++b) {
+      if (line->size() + 3 > 80) line = &p.continuation.emplace_back();
+      *line += ' ';
+      *line += static_cast<char>('A' + a);
+      *line += static_cast<char>('A' + b);
+    }
+  }
+  return p;
+}
+
+Problem largeFourWay() { return allTwoWayMargins({10, 10, 7, 7}); }
+Problem twelveBinary() { return allTwoWayMargins(std::vector<std::int32_t>(12, 2)); }
+
+void fillCounts(LogLinearState& state) {
+  const std::int32_t v = state.VariableCount;
+  for (std::int32_t i = 0; i < state.CellCount; ++i) {
+    state.work.real(v + 1 + i) = static_cast<float>((i * 7919 + 13) % 9 + 1);
+  }
+}
+
+void runModelBenchmark(benchmark::State& bench, const Problem& problem, bool cellTables) {
+  CountingSink sink;
+  frame::Report report(sink);
+  frame::CommonSettings settings;
+  testing::TestTable table(problem.levels);
+  table.state.PrintCellTables = cellTables;
+  fillCounts(table.state);
+  StatementState statements{true, true, 0, 0};
+  static ResidualArray residuals;
+  for (auto _ : bench) {
+    frame::MemorySource source(problem.continuation);
+    frame::CommandInput commands(source);
+    const frame::Flow flow = runModel(table.state, statements, residuals,
+                                      frame::StatementLine(problem.modelLine),
+                                      RunContext{report, commands, settings});
+    if (flow != frame::Flow::Continue) bench.SkipWithError("the model run failed");
+  }
+  bench.counters["cycles"] = table.state.FinalIteration;
+  bench.counters["records"] = benchmark::Counter(static_cast<double>(sink.records),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
+void BM_FourWayWithCellTables(benchmark::State& s) { runModelBenchmark(s, largeFourWay(), true); }
+void BM_FourWayWithoutCellTables(benchmark::State& s) { runModelBenchmark(s, largeFourWay(), false); }
+void BM_TwelveBinaryWithCellTables(benchmark::State& s) { runModelBenchmark(s, twelveBinary(), true); }
+void BM_TwelveBinaryWithoutCellTables(benchmark::State& s) { runModelBenchmark(s, twelveBinary(), false); }
+
+BENCHMARK(BM_FourWayWithCellTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourWayWithoutCellTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwelveBinaryWithCellTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwelveBinaryWithoutCellTables)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace loglinear
+
+BENCHMARK_MAIN();
