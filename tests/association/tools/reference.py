@@ -786,7 +786,9 @@ def fatal(lines):
 def numbers(lines, count, conv=float):
     vals = []
     while len(vals) < count:
-        vals += [conv(t) for t in lines.pop(0).replace(',', ' ').split()]
+        for t in lines.pop(0).replace(',', ' ').split():
+            r, _, v = t.rpartition('*')
+            vals += [conv(v)] * (int(r) if r else 1)
     return vals[:count]
 
 
@@ -805,6 +807,8 @@ def run(cmd_lines):
             break
         if kw == 'TIT':
             out.append('1' + line[5:80])
+        elif kw == 'COM':
+            out += ['', line[7:80]]
         elif kw == 'TOL':
             st.tol = float(line[9:].strip() or 0)
         elif kw == 'ITE':
