@@ -6,7 +6,7 @@
 
 #include "frame/data_values.h"
 #include "frame/numeric.h"
-#include "loglinear/design_pending.h"
+#include "loglinear/design.h"
 #include "loglinear/model_run.h"
 #include "loglinear/work_space.h"
 
@@ -182,7 +182,7 @@ frame::Flow LogLinearModule::design(frame::Frame& frame) {
     return frame::Flow::Close;
   }
   const std::int32_t errorsBefore = frame.report().errorCount;
-  skipDesignCards(frame);
+  processDesignMatrices(state_, frame);
   return frame.report().errorCount != errorsBefore ? frame::Flow::Close : frame::Flow::Continue;
 }
 
