@@ -397,6 +397,8 @@ class State:
             for m in range(1, self.ndim + 1):
                 s += self.mu[i][m][k] * self.nu[j][m][k] * self.phi[m][k]
             F[i, j, k] = self.w[i][j][k] * math.exp(self.ct[j][k] + self.const[k] + self.rt[i][k] + s)
+            if abs(F[i, j, k]) > 1.7976931348623157e308:
+                F[i, j, k] = math.inf
         return F
 
 
@@ -417,6 +419,9 @@ def starting_values(st):
                 rs[i] += L[i][j]
                 cs[j] += L[i][j]
                 tot += L[i][j]
+        if nr * nc == 0:  # nothing to average: all effects 0
+            st.const[k] = 0.0
+            continue
         c = tot / (nr * nc)
         st.const[k] = c
         for i in range(1, nr + 1):
@@ -481,8 +486,14 @@ def starting_values(st):
                 st.phi[m][k] = a
 
 
+def finite(G):
+    return all(not math.isinf(v) for v in G.values())
+
+
 def update_main(st, rows):
     G = st.fitted()
+    if not finite(G):
+        return False
     n = st.nr if rows else st.nc
     O = [[0.0] * 11 for _ in range(21)]
     E = [[0.0] * 11 for _ in range(21)]
@@ -496,10 +507,13 @@ def update_main(st, rows):
         for a in range(1, n + 1):
             if E[a][k] != 0:
                 tau[a][k] += (O[a][k] - E[a][k]) / E[a][k]
+    return True
 
 
 def update_scores(st, rows):
     G = st.fitted()
+    if not finite(G):
+        return False
     X, Y = (st.mu, st.nu) if rows else (st.nu, st.mu)
     flags = st.mu_f if rows else st.nu_f
     n1, n2 = (st.nr, st.nc) if rows else (st.nc, st.nr)
@@ -516,10 +530,13 @@ def update_scores(st, rows):
                             den += Y[b][m][g] ** 2 * G[i, j, g] * st.phi[m][g] ** 2
                 if den != 0:
                     X[a][m][k] += num / den
+    return True
 
 
 def update_phi(st):
     G = st.fitted()
+    if not finite(G):
+        return False
     for k in range(1, st.ng + 1):
         for m in range(1, st.ndim + 1):
             groups = range(1, st.ng + 1) if st.phi_f[m] == 1 else [k]
@@ -532,6 +549,7 @@ def update_phi(st):
                             den += st.mu[i][m][g] ** 2 * st.nu[j][m][g] ** 2 * G[i, j, g]
             if den != 0:
                 st.phi[m][k] += num / den
+    return True
 
 
 def center(st):
@@ -600,16 +618,19 @@ def fit(st):
     cycle = 1
     converged = False
     while cycle <= st.maxit:
-        update_main(st, True)
-        update_main(st, False)
-        if st.ndim >= 1:
-            update_scores(st, True)
-            update_scores(st, False)
-            center(st)
-            normalize(st, True)
-            normalize(st, False)
-            update_phi(st)
-        F = st.fitted()
+        # Fitted counts beyond the range of a 64-bit real end the cycles.
+        ok = update_main(st, True) and update_main(st, False)
+        if ok and st.ndim >= 1:
+            ok = update_scores(st, True) and update_scores(st, False)
+            if ok:
+                center(st)
+                normalize(st, True)
+                normalize(st, False)
+                ok = update_phi(st)
+        F = st.fitted() if ok else None
+        if not ok or not finite(F):
+            cycle = st.maxit + 1
+            break
         if cycle > 1:
             st.maxdif = max([abs(F[c] - prev[c]) for c in F] or [0.0])
             if st.maxdif <= st.tol:
@@ -659,7 +680,11 @@ def report_analysis(st):
         for j in range(1, nc + 1):
             for i in range(1, nr + 1):
                 f, Fi = st.f[i][j][k], F[i, j, k]
-                if Fi > 0 and st.w[i][j][k] > 0:
+                if Fi > 0 and st.w[i][j][k] > 0 and math.isinf(Fi):
+                    x = math.inf
+                    if f > 0.001:
+                        g = -math.inf
+                elif Fi > 0 and st.w[i][j][k] > 0:
                     x = f32(x + (f - Fi) ** 2 / Fi)
                     if f > 0.001:
                         g = f32(g + f * math.log(f / Fi))
@@ -674,7 +699,7 @@ def report_analysis(st):
             for i in range(1, nr + 1):
                 for j in range(1, nc + 1):
                     f, Fi = st.f[i][j][k], F[i, j, k]
-                    res = (f - Fi) / Fi ** 0.5 if Fi > 0 else 0.0
+                    res = -math.inf if math.isinf(Fi) else (f - Fi) / Fi ** 0.5 if Fi > 0 else 0.0
                     out.append('   %s  %s  %s %s     %s     %s' % (edit_i(k, 3), edit_i(i, 3), edit_i(j, 3),
                                edit_f(f, 13, 2), edit_f(Fi, 15, 4), edit_f(res, 15, 4)))
         out.append('')
@@ -788,7 +813,7 @@ def numbers(lines, count, conv=float):
     while len(vals) < count:
         for t in lines.pop(0).replace(',', ' ').split():
             r, _, v = t.rpartition('*')
-            vals += [conv(v)] * (int(r) if r else 1)
+            vals += [conv(v.replace('D', 'E'))] * (int(r) if r else 1)
     return vals[:count]
 
 

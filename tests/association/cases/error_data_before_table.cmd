@@ -1,0 +1,3 @@
+DATA
+1 2 3 4
+FINISH

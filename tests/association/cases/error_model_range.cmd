@@ -1,0 +1,2 @@
+MODEL 11
+FINISH

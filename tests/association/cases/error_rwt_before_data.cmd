@@ -1,0 +1,4 @@
+TABLE 2 2 1
+RWT
+1
+FINISH

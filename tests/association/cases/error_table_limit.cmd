@@ -1,0 +1,2 @@
+TABLE 21 4 2
+FINISH

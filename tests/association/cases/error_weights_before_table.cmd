@@ -1,0 +1,3 @@
+WEIGHTS
+1 1 1 1
+FINISH
