@@ -1,0 +1,18 @@
+TITLE  MENTAL HEALTH BY PARENTS' SOCIO-ECONOMIC STATUS (1660 CASES)
+COMMENT  Rows: status A to F.  Columns: well, mild, moderate, impaired.
+COMMENT  Independence gives L2 = 47.41785 and X2 = 45.98525 on 15 df;
+COMMENT  one dimension of association gives 3.57056 and 3.56809 on 8 df.
+TABLE 6 4 1
+DATA
+64  94 58 46
+57  94 54 40
+57 105 65 60
+72 141 77 94
+36  97 54 78
+21  71 54 71
+MODEL 0
+EXECUTE
+MODEL 1
+TOLERANCE 1E-8
+EXECUTE
+FINISH

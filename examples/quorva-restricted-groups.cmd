@@ -1,0 +1,23 @@
+TITLE  TWO GROUPS WITH COMMON ROW AND COLUMN SCORES
+COMMENT  RESTRICT gives the PHI, MU and NU flags of each dimension; 1 = equal
+COMMENT  in all groups.  RWT and CWT after RESTRICT read one vector for all.
+TABLE 4 4 2
+DATA
+20 15  8  4
+12 25 14  9
+ 6 13 27 16
+ 3  8 15 30
+35 18  9  6
+15 30 20 10
+ 8 16 33 21
+ 4  9 18 41
+MODEL 1
+RESTRICT
+0 1 1
+RWT
+1
+CWT
+1
+OPTIONS 3
+EXECUTE
+FINISH
