@@ -1,0 +1,20 @@
+TABLE 3 4 3 2 5
+DESIGN
+SET    T A
+1 -1 0
+1 1 -2
+SET    X B
+1 1 -1 -1
+1 -1 0 0
+2 0 0 1
+S        C
+1 1 1
+0 3 0
+DEFAULT  A
+SAME   M CA
+POLY   O E
+POLY   I A
+NORMED O B
+NORMED I C
+END
+FINISH
