@@ -1,0 +1,10 @@
+TABLE 2 3
+DESIGN
+SET    T A
+1 -1
+SET    X A
+1,
+-1
+NORMED O AB
+END
+FINISH

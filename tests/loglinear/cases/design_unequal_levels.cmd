@@ -1,0 +1,7 @@
+TABLE 3 4
+DESIGN
+SET    T AB
+1 0 -1
+1 -2 1
+END
+FINISH
