@@ -155,3 +155,48 @@ TEST(PrintCrossTable, ATableOfOneVariablePrintsNothing) {
 
 }  // namespace
 }  // namespace loglinear
+
+namespace loglinear {
+namespace {
+
+std::size_t countOf(const std::vector<std::string>& records, const std::string& text) {
+  return static_cast<std::size_t>(std::count(records.begin(), records.end(), text));
+}
+
+TEST(PrintCrossTable, PageBreaksAfterTheEstimatedPanelsOfAPage) {
+  struct Case {
+    std::vector<std::int32_t> levels;
+    std::size_t pageBreaks;
+    std::size_t headings;
+  };
+  const Case cases[] = {
+      // rows B (8), columns A (30): panels of 7, 7, 7, 7 and 2 levels; 29
+      // lines a panel, so two panels a page
+      {{30, 8}, 2, 0},
+      // rows A (30), columns C (2), control B (8 levels): 96 lines a panel,
+      // none fits a page, so each of the 8 SubTables starts a page
+      {{30, 8, 2}, 7, 8},
+      // rows A (9), columns B (30), control C (8): five panels a SubTable, 33
+      // lines a panel, one panel a page: every panel repeats the heading
+      {{9, 30, 8}, 39, 40},
+  };
+  for (const Case& c : cases) {
+    testing::TestTable t(c.levels);
+    std::vector<float> values(static_cast<std::size_t>(t.state.CellCount), 1.0f);
+    CrossTableRequest request;
+    request.tables = {values, values, {}};
+    request.tableCount = 2;
+    request.totals = {true, true, false};
+    printCrossTable(t.state, t.report, request);
+    EXPECT_EQ(countOf(t.records.records, "1"), c.pageBreaks) << c.levels.size();
+    std::size_t headings = 0;
+    for (const std::string& record : t.records.records) {
+      if (record.find(" LEVEL OF VAR") != std::string::npos) ++headings;
+    }
+    EXPECT_EQ(headings, c.headings) << c.levels.size();
+    EXPECT_NE(t.records.records.front(), "1");  // never a break before the first panel
+  }
+}
+
+}  // namespace
+}  // namespace loglinear
