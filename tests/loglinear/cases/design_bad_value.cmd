@@ -1,0 +1,7 @@
+TABLE 3
+DESIGN
+SET    T A
+1 0 X
+1 -2 1
+END
+FINISH

@@ -1,0 +1,4 @@
+TABLE 3
+DESIGN
+SET    T A
+1 0 -1

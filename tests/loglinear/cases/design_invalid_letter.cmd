@@ -1,0 +1,10 @@
+TABLE 3 3
+DESIGN
+SET    T A
+1 0 -1
+1 -2 1
+SET    T AC
+1 0 -1
+1 -2 1
+END
+FINISH

@@ -1,0 +1,7 @@
+TABLE 3
+DESIGN
+SET    X A
+1 0 -1
+0 0 0
+END
+FINISH
