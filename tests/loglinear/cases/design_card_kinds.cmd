@@ -1,7 +1,9 @@
 TABLE 3 4 3 2 5
+FORMAT (3F4.0)
 DESIGN
 SET    T A
-1 -1 0
+1
+-1 0
 1 1 -2
 SET    X B
 1 1 -1 -1
