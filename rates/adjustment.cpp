@@ -1,5 +1,7 @@
 #include "rates/adjustment.h"
 
+#include <cmath>
+
 #include "frame/numeric.h"
 
 namespace rates {
@@ -8,6 +10,14 @@ namespace {
 
 using frame::ext;
 using frame::f32;
+
+// exp of an argument well inside the range of a 64-bit real needs no guard;
+// the guarded function holds the traps off around every call, which costs
+// more than the exponential itself in the jackknife's replicates.
+ext exponential(ext x) {
+  if (x > -700 && x < 700) return std::exp(x);
+  return frame::checkedExp(x);
+}
 
 // The counts as reals and their products.
 struct Sizes {
@@ -108,7 +118,7 @@ void partialPurge(const ThreeWayTable& in, ThreeWayTable& out, ThreeWayTable& lo
     for (std::int32_t g = 1; g <= J; ++g) {
       float lambda = s == 0 ? f32((ext(w.M(c, g)) * n.IJ - ext(w.B[g]) * n.J - ext(w.A[c]) * n.I + w.S) / n.IJK)
                             : f32(((ext(w.M(c, g)) - w.M(c, s)) * n.I - (ext(w.B[g]) - w.B[s])) / n.IK);
-      w.Tau(c, g) = f32(frame::checkedExp(lambda));
+      w.Tau(c, g) = f32(exponential(lambda));
     }
   if (!noTaus) {
     static const frame::Layout kHeading{"(//' PARTIAL COMPOSITION-GROUP TAUS')"};
@@ -135,7 +145,7 @@ void partialPurgeWithInteraction(const ThreeWayTable& in, ThreeWayTable& out, Th
       for (std::int32_t d = 1; d <= K; ++d) {
         ext exponent = s == 0 ? (ext(w.CD(c, d)) * n.IK + ext(w.GD(g, d)) * n.JK - ext(w.DS[d]) * n.K) / n.IJK
                               : ext(log(c, s, d)) - (ext(w.GD(s, d)) - w.GD(g, d)) / n.I;
-        out(c, g, d) = f32(frame::checkedExp(exponent));
+        out(c, g, d) = f32(exponential(exponent));
       }
 }
 
@@ -166,7 +176,7 @@ void marginalPurge(const ThreeWayTable& in, ThreeWayTable& out, ThreeWayTable& l
       ext v = log(c, g, 1);
       float lambda = s == 0 ? f32(v - ext(w.B[g]) / n.I - ext(w.A[c]) / n.J + ext(w.S) / n.IJ)
                             : f32(v - log(c, s, 1) - (ext(w.B[g]) - w.B[s]) / n.I);
-      w.M(c, g) = f32(frame::checkedExp(lambda));
+      w.M(c, g) = f32(exponential(lambda));
     }
   if (!noTaus) {
     static const frame::Layout kHeading{"(//' MARGINAL CG TAUS')"};
@@ -228,7 +238,7 @@ void removeThreeFactorTerm(const ThreeWayTable& in, ThreeWayTable& out, ThreeWay
                          ext(w.B[g]) / n.IK - w.S)
                    : f32((ext(log(c, g, d)) - log(c, s, d)) - (ext(w.GD(g, d)) - w.GD(s, d)) / n.I -
                          (ext(w.M(c, g)) - w.M(c, s)) / n.K + (ext(w.B[g]) - w.B[s]) / n.IK);
-        out(c, g, d) = f32(ext(out(c, g, d)) / frame::checkedExp(theta));
+        out(c, g, d) = f32(ext(out(c, g, d)) / exponential(theta));
       }
 }
 
