@@ -811,10 +811,28 @@ def fatal(lines):
 def numbers(lines, count, conv=float):
     vals = []
     while len(vals) < count:
+        if not lines:
+            raise EOFError
         for t in lines.pop(0).replace(',', ' ').split():
             r, _, v = t.rpartition('*')
             vals += [conv(v.replace('D', 'E'))] * (int(r) if r else 1)
     return vals[:count]
+
+
+def fixed_columns(source, fmt, count):
+    """Values in fixed columns by a format of the form (nFw.d)."""
+    spec = fmt.strip('()').upper()
+    n, _, rest = spec.partition('F')
+    n = int(n or 1)
+    w = int(rest.split('.')[0])
+    vals = []
+    while len(vals) < count:
+        rec = source.pop(0).ljust(n * w)
+        for c in range(n):
+            if len(vals) < count:
+                field = rec[c * w:(c + 1) * w].replace(' ', '')
+                vals.append(float(field) if field else 0.0)
+    return vals
 
 
 def run(cmd_lines):
@@ -825,94 +843,116 @@ def run(cmd_lines):
     errors = warnings = 0
     lines = [l.rstrip('\n')[:80].ljust(80) for l in cmd_lines]
     err = None
-    while lines:
-        line = lines.pop(0)
-        kw = line[:3]
-        if kw == 'FIN':
-            break
-        if kw == 'TIT':
-            out.append('1' + line[5:80])
-        elif kw == 'COM':
-            out += ['', line[7:80]]
-        elif kw == 'TOL':
-            st.tol = float(line[9:].strip() or 0)
-        elif kw == 'ITE':
-            st.maxit = int(line[10:].strip() or 0)
-        elif kw == 'OPT':
-            st.options = {int(ch) for ch in line[7:] if ch in '123456789'}
-        elif kw == 'TAB':
-            toks = [int(t) for t in line[5:].split()]
-            dims = [st.nr, st.nc, st.ng]
-            for n, t in enumerate(toks[:3]):
-                dims[n] = t
-            st.nr, st.nc, st.ng = dims
-            st.table = True
-            if st.nr > 20 or st.nc > 20 or st.ng > 10:
-                err = ['  MAXIMUM NUMBER OF ROWS OR COLUMNS CANNOT EXCEED 20.', '  MAXIMUM NUMBER OF LAYERS OR GROUPS CANNOT EXCEED 10.']
-            elif min(dims) < 0:
-                err = ['  NUMBER OF ROWS, COLUMNS OR GROUPS CANNOT BE NEGATIVE.']
-        elif kw in ('DAT', 'WEI'):
-            if not st.table:
-                err = ['  DATA STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT.' if kw == 'DAT' else '  WEIGHTS SPECIFIED BEFORE TABLE DIMENSIONS.']
-            else:
-                target = st.f if kw == 'DAT' else st.w
-                st.data = st.data or kw == 'DAT'
-                vals = numbers(lines, st.nr * st.nc * st.ng)
-                n = 0
-                for k in range(1, st.ng + 1):
-                    for i in range(1, st.nr + 1):
-                        for j in range(1, st.nc + 1):
-                            target[i][j][k] = vals[n]
-                            n += 1
-        elif kw in ('RWT', 'CWT'):
-            rows = kw == 'RWT'
-            if not st.data:
-                err = ['  RWTS SPECIFIED BEFORE DATA.' if rows else '  CWTS SPECIFIED BEFORE DATA.']
-            else:
-                flags = st.rflag if rows else st.cflag
-                restricted = st.row_restricted if rows else st.col_restricted
-                weights = st.rw if rows else st.cw
-                n = st.nr if rows else st.nc
-                got = numbers(lines, 1 if restricted == 1 else st.ng, int)
-                flags[1:1 + len(got)] = got
-                for k in range(1, st.ng + 1):
-                    if restricted == 1:
-                        vals = [1.0] * n if flags[1] == 1 else (numbers(lines, n) if k == 1 else [weights[a][1] for a in range(1, n + 1)])
+    fmt = 'FREE'
+    E1 = ['  END-OF-FILE ENCOUNTERED BEFORE FINISH STATEMENT.', '  INPUT COMMAND FILE MAY BE CORRUPT.',
+          '  ALSO CHECK ANY FILES REFERENCED BY INPUT COMMAND FILE.']
+    finished = False
+    try:
+        while lines:
+            line = lines.pop(0)
+            kw = line[:3]
+            if kw == 'FIN':
+                finished = True
+                break
+            if kw == 'TIT':
+                out.append('1' + line[5:80])
+            elif kw == 'FOR':
+                fmt = line[7:].strip()
+            elif kw == 'COM':
+                out += ['', line[7:80]]
+            elif kw == 'TOL':
+                st.tol = float(line[9:].strip() or 0)
+            elif kw == 'ITE':
+                st.maxit = int(line[10:].strip() or 0)
+            elif kw == 'OPT':
+                st.options = {int(ch) for ch in line[7:] if ch in '123456789'}
+            elif kw == 'TAB':
+                toks = [int(t) for t in line[5:].split()]
+                dims = [st.nr, st.nc, st.ng]
+                for n, t in enumerate(toks[:3]):
+                    dims[n] = t
+                st.nr, st.nc, st.ng = dims
+                st.table = True
+                if st.nr > 20 or st.nc > 20 or st.ng > 10:
+                    err = ['  MAXIMUM NUMBER OF ROWS OR COLUMNS CANNOT EXCEED 20.', '  MAXIMUM NUMBER OF LAYERS OR GROUPS CANNOT EXCEED 10.']
+                elif min(dims) < 0:
+                    err = ['  NUMBER OF ROWS, COLUMNS OR GROUPS CANNOT BE NEGATIVE.']
+            elif kw in ('DAT', 'WEI'):
+                if not st.table:
+                    err = ['  DATA STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT.' if kw == 'DAT' else '  WEIGHTS SPECIFIED BEFORE TABLE DIMENSIONS.']
+                else:
+                    target = st.f if kw == 'DAT' else st.w
+                    st.data = st.data or kw == 'DAT'
+                    count = st.nr * st.nc * st.ng
+                    name = line[4 if kw == 'DAT' else 7:].strip()
+                    source = lines
+                    if name:
+                        with open(name) as data_file:
+                            source = [l.rstrip('\n') for l in data_file]
+                    if kw == 'DAT' and fmt != 'FREE':
+                        vals = fixed_columns(source, fmt, count)
                     else:
-                        vals = [1.0] * n if flags[k] == 1 else numbers(lines, n)
-                    for a in range(1, n + 1):
-                        weights[a][k] = vals[a - 1]
-        elif kw == 'MOD':
-            st.model = True
-            st.ndim = int(line[5:].strip() or 0)
-            if not 0 <= st.ndim <= 10:
-                err = ['  AN INVALID MODEL WAS DETECTED.'] + message('  NUMBER OF DIMENSIONS REQUESTED (=', st.ndim, ') IS OUT OF VALID RANGE (0-10).')
-                err = [err[0]] + [l[1:] for l in err[1:]]
-        elif kw == 'RES':
-            if not st.model or st.ndim < 1:
-                err = [' RESTRICT COMMAND FOUND BEFORE MODEL STATEMENT', ' OR INDEPENDENCE MODEL REQUESTED.']
-            else:
-                st.row_restricted = st.col_restricted = 0
-                for m in range(1, st.ndim + 1):
-                    st.phi_f[m], st.mu_f[m], st.nu_f[m] = numbers(lines, 3, int)
-                    st.row_restricted |= st.mu_f[m] == 1
-                    st.col_restricted |= st.nu_f[m] == 1
-        elif kw == 'EXE':
-            if not st.model:
-                err = ['  EXECUTE STATEMENT ENCOUNTERED BEFORE MODEL STATEMENT.']
-            elif st.ndim >= 1 and st.ndim > min(st.nr, st.nc) - 1:
-                err = ['  AN INVALID MODEL WAS DETECTED.',
-                       message('  NUMBER OF DIMENSIONS REQUESTED (=', st.ndim, ') EXCEEDS MIN(ROWS,COLUMNS) - 1.')[0][1:]]
-            elif st.ndim >= 1 and any(
-                    st.rw[i][k] <= 0 for i in range(1, st.nr + 1) for k in range(1, st.ng + 1)) or st.ndim >= 1 and any(
-                    st.cw[j][k] <= 0 for j in range(1, st.nc + 1) for k in range(1, st.ng + 1)):
-                err = ['  ROW AND COLUMN WEIGHTS MUST BE POSITIVE.']
-            else:
-                out += report_analysis(st)
-        if err:
-            out += [' ++ERROR'] + [' ' + e for e in err] + [' ++ERROR']
-            errors += 1
-            break
+                        vals = numbers(source, count)
+                    n = 0
+                    for k in range(1, st.ng + 1):
+                        for i in range(1, st.nr + 1):
+                            for j in range(1, st.nc + 1):
+                                target[i][j][k] = vals[n]
+                                n += 1
+            elif kw in ('RWT', 'CWT'):
+                rows = kw == 'RWT'
+                if not st.data:
+                    err = ['  RWTS SPECIFIED BEFORE DATA.' if rows else '  CWTS SPECIFIED BEFORE DATA.']
+                else:
+                    flags = st.rflag if rows else st.cflag
+                    restricted = st.row_restricted if rows else st.col_restricted
+                    weights = st.rw if rows else st.cw
+                    n = st.nr if rows else st.nc
+                    got = numbers(lines, 1 if restricted == 1 else st.ng, int)
+                    flags[1:1 + len(got)] = got
+                    for k in range(1, st.ng + 1):
+                        if restricted == 1:
+                            vals = [1.0] * n if flags[1] == 1 else (numbers(lines, n) if k == 1 else [weights[a][1] for a in range(1, n + 1)])
+                        else:
+                            vals = [1.0] * n if flags[k] == 1 else numbers(lines, n)
+                        for a in range(1, n + 1):
+                            weights[a][k] = vals[a - 1]
+            elif kw == 'MOD':
+                st.model = True
+                st.ndim = int(line[5:].strip() or 0)
+                if not 0 <= st.ndim <= 10:
+                    err = ['  AN INVALID MODEL WAS DETECTED.'] + message('  NUMBER OF DIMENSIONS REQUESTED (=', st.ndim, ') IS OUT OF VALID RANGE (0-10).')
+                    err = [err[0]] + [l[1:] for l in err[1:]]
+            elif kw == 'RES':
+                if not st.model or st.ndim < 1:
+                    err = [' RESTRICT COMMAND FOUND BEFORE MODEL STATEMENT', ' OR INDEPENDENCE MODEL REQUESTED.']
+                else:
+                    st.row_restricted = st.col_restricted = 0
+                    for m in range(1, st.ndim + 1):
+                        st.phi_f[m], st.mu_f[m], st.nu_f[m] = numbers(lines, 3, int)
+                        st.row_restricted |= st.mu_f[m] == 1
+                        st.col_restricted |= st.nu_f[m] == 1
+            elif kw == 'EXE':
+                if not st.model:
+                    err = ['  EXECUTE STATEMENT ENCOUNTERED BEFORE MODEL STATEMENT.']
+                elif st.ndim >= 1 and st.ndim > min(st.nr, st.nc) - 1:
+                    err = ['  AN INVALID MODEL WAS DETECTED.',
+                           message('  NUMBER OF DIMENSIONS REQUESTED (=', st.ndim, ') EXCEEDS MIN(ROWS,COLUMNS) - 1.')[0][1:]]
+                elif st.ndim >= 1 and any(
+                        st.rw[i][k] <= 0 for i in range(1, st.nr + 1) for k in range(1, st.ng + 1)) or st.ndim >= 1 and any(
+                        st.cw[j][k] <= 0 for j in range(1, st.nc + 1) for k in range(1, st.ng + 1)):
+                    err = ['  ROW AND COLUMN WEIGHTS MUST BE POSITIVE.']
+                else:
+                    out += report_analysis(st)
+            if err:
+                out += [' ++ERROR'] + [' ' + e for e in err] + [' ++ERROR']
+                errors += 1
+                break
+    except EOFError:
+        err = E1
+    if err is E1 or (not finished and not err):
+        out += [' ++ERROR'] + [' ' + e for e in E1] + [' ++ERROR']
+        errors += 1
     out += ['', ' ' + '-' * 79, ' PROG QUORVA FINISHED ON  00-00-0000  AT  00:00:00', '',
             ' NUMBER OF ERRORS DETECTED = ' + edit_i(errors, 6),
             ' NUMBER OF WARNINGS ISSUED = ' + edit_i(warnings, 6), ' ' + '-' * 79]

@@ -1,0 +1,4 @@
+TABLE 2 2 1
+DATA
+1 2 3 4
+MODEL
