@@ -222,6 +222,12 @@ def main():
     report_model("3x3 start table, ITERATIONS 1", [3, 3], obs33, [[1], [2]], start33, maxit=1)
     report_model("quirk MOD A B fits B only", [2, 2], [10, 14, 6, 34], [[2]], maxit=100)
     report_model("all-zero counts", [2, 2], [0, 0, 0, 0], [[1], [2]])
+    report_model("2x2 equal probability", [2, 2], [10, 14, 6, 34], [], maxit=100)
+    obs29 = [5, 6, 8, 5, 3, 4, 9, 8, 4, 3, 7, 9, 6, 7, 2, 5, 10, 6]
+    r = report_model("2x9 A,B (rows A, columns B)", [2, 9], obs29, [[1], [2]])
+    show_totals("observed", obs29, [2, 9], 1, 2)
+    show_totals("fitted", r['fitted'], [2, 9], 1, 2)
+    report_model("19x263 equal probability, all ones", [19, 263], [1.0] * 4997, [])
     print("== degrees of freedom 2 3 4:",
           [degrees_of_freedom([2, 3, 4], m) for m in
            ([[1], [2], [3]], [[1, 2], [3]], [[1, 2], [1, 3], [2, 3]], [[1, 2, 3]])])

@@ -1,0 +1,8 @@
+TABLE 2 9
+FORMAT (9F3.0)
+DATA
+  5  6  8  5  3  4  9  8  4
+  3  7  9  6  7  2  5 10  6
+START
+17*1.5 2
+FINISH
