@@ -86,18 +86,19 @@ void DesignProcessor::run() {
   report_.write(kOpening);
   DesignCardKind kind = DesignCardKind::EndOfDesign;
   for (;;) {
-    std::span<std::int32_t> variables = readCard(kind);
+    const Card card = readCard(kind);
+    kind = card.kind;
     if (kind == DesignCardKind::EndOfDesign) {
       endOfDesign();
       return;
     }
-    if (!request(kind, variables)) return;
+    if (!request(kind, card.variables)) return;
   }
 }
 
-std::span<std::int32_t> DesignProcessor::readCard(DesignCardKind& kind) {
+DesignProcessor::Card DesignProcessor::readCard(DesignCardKind current) {
   const frame::StatementLine card = input_.nextCard();
-  if (std::optional<DesignCardKind> selected = selectedKind(card)) kind = *selected;
+  const DesignCardKind kind = selectedKind(card).value_or(current);
   auto& control = state_.ControlVector;
   control[0] = kKindBase + static_cast<std::int32_t>(kind);
   std::fill(control.begin() + 1, control.end(), 0);
@@ -106,7 +107,7 @@ std::span<std::int32_t> DesignProcessor::readCard(DesignCardKind& kind) {
     const char letter = card.column(c);
     if (letter >= 'A' && letter <= 'Z') control[1 + count++] = letter - 'A' + 1;
   }
-  return std::span<std::int32_t>(control).subspan(1, count);
+  return {kind, std::span<std::int32_t>(control).subspan(1, count)};
 }
 
 bool DesignProcessor::request(DesignCardKind kind, std::span<std::int32_t> variables) {

@@ -56,8 +56,13 @@ class DesignProcessor {
   void run();
 
  private:
-  // The variable list of the card just read (words 2 on of the control vector).
-  std::span<std::int32_t> readCard(DesignCardKind& kind);
+  // A card's kind and its variable list (words 2 on of the control vector).
+  struct Card {
+    DesignCardKind kind;
+    std::span<std::int32_t> variables;
+  };
+  // The next card; one that selects no kind keeps the kind `current`.
+  Card readCard(DesignCardKind current);
   bool request(DesignCardKind kind, std::span<std::int32_t> variables);
   bool userMatrix(DesignCardKind kind, std::span<const std::int32_t> variables);
   bool userXMatrix(std::span<const std::int32_t> variables, std::int32_t start, std::int32_t levels);

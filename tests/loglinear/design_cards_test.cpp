@@ -244,6 +244,17 @@ TEST(DesignCards, InvalidInputEndsTheStatementAtOnce) {
   }
 }
 
+TEST(DesignCards, AtMostSeventyOneLettersAreTaken) {
+  DesignRun run({3});
+  // Columns 9 to 80 all hold A: 72 letters, of which 71 are listed.
+  const auto records = run.run({"DEFAULT " + std::string(72, 'A'), ""});
+  ASSERT_EQ(records.size(), opening().size() + 6 + closing().size());
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += "  A";
+  EXPECT_EQ(records[6], twenty);
+  EXPECT_EQ(records[9], twenty.substr(0, 33));
+}
+
 TEST(DesignCards, ContinuationOfTheKindBefore) {
   DesignRun run({3, 3});
   // A card selecting no kind after a T card is another T card.
