@@ -84,8 +84,10 @@ class Fatal(Exception):
     pass
 
 
-def free_values(lines, pos, count):
-    """Free-field read of count values starting at line pos; returns values, next pos."""
+def free_values(lines, pos, count, old=None):
+    """Free-field read of count values starting at line pos; returns values, next pos.
+
+    A slash ends the values; those not read keep their `old` values."""
     values = []
     while len(values) < count:
         line = lines[pos]
@@ -93,6 +95,8 @@ def free_values(lines, pos, count):
         for token in re.split(r'[\s,]+', line.strip()):
             if not token:
                 continue
+            if token == '/':
+                return [f32(v) for v in values] + old[len(values):count], pos
             if '*' in token:
                 r, v = token.split('*')
                 values.extend([float(v)] * int(r))
@@ -537,6 +541,8 @@ def run(lines):
                 r.add('1' + line[5:80])
             elif key == 'COM':
                 r.add('', line[7:80])
+            elif key == 'FOR':
+                pass  # see DATA
             elif key == 'TOL':
                 s.tol = f32(float(line[9:80].replace(' ', '') or 0))
             elif key == 'ITE':
@@ -547,7 +553,17 @@ def run(lines):
                 if not s.table_given:
                     r.block('ERROR', ['  DATA STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT.'])
                     raise Fatal
-                values, pos = free_values(lines, pos, s.I * s.J * s.K)
+                order = [(c, g, d) for g in range(1, s.J + 1) for c in range(1, s.I + 1)
+                         for d in range(1, s.K + 1)]
+                old = [s.obs.get(key, 0.0) for key in order]
+                name = line[4:80].strip()
+                if name:
+                    # A data file whose values stand apart reads alike free-field
+                    # and with a format of fields as wide as its columns.
+                    with open(name) as f:
+                        values, _ = free_values(f.read().splitlines(), 0, len(order), old)
+                else:
+                    values, pos = free_values(lines, pos, len(order), old)
                 n = 0
                 for g in range(1, s.J + 1):
                     for c in range(1, s.I + 1):
