@@ -1,5 +1,6 @@
 #include "association/module.h"
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
