@@ -8,8 +8,8 @@
 
 namespace loglinear {
 
-// Integer polynomials are generated for at most this many levels; beyond it
-// the values would leave the 32-bit range, and the normed ones are used.
+// Integer polynomials are generated for at most this many levels (their
+// intermediate values stay far inside 32 bits); more levels get the normed ones.
 inline constexpr std::int32_t kMaxIntegerPolynomialLevels = 10;
 
 // Divides an integer polynomial row by its common factors, smallest first,
