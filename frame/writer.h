@@ -19,6 +19,7 @@ class Item {
   using Value = std::variant<std::int32_t, float, double, std::string_view,
                              std::span<const std::int32_t>, std::span<const float>,
                              std::span<const double>, std::span<const std::string_view>>;
+  Item() : v_(std::int32_t{0}) {}
   Item(std::int32_t v) : v_(v) {}
   Item(float v) : v_(v) {}
   Item(double v) : v_(v) {}
