@@ -123,6 +123,8 @@ void ComputeJackknifeDeviations(RateState& s, AnalysisWork& work, float toleranc
       for (std::int32_t d = 1; d <= K; ++d) {
         const float weight = s.ObservedTable(c, g, d);
         if (!(weight >= 1.0f)) continue;
+        // A replicate that leaves its group without observations has no rates.
+        if (!(frame::f32(ext(s.GroupTotals[g]) - 1) > 0.0f)) continue;
         // Under option 3 each replicate refits the observed table.
         if (fits) copyObserved(s);
         const float saved = s.WorkingTable(c, g, d);

@@ -447,7 +447,7 @@ class Selvo:
         W = 0.0
         for (c, g, d) in self.cells():
             o = self.obs.get((c, g, d), 0.0)
-            if o < 1.0:
+            if o < 1.0 or f32(totals[g] - 1) <= 0:
                 continue
             if fits:
                 work = {key: self.obs.get(key, 0.0) for key in work}

@@ -1,0 +1,9 @@
+TITLE  JACKKNIFE OF A GROUP WITH ONE OBSERVATION
+COMMENT  The replicate of group 1 would leave it empty: it is not formed.
+TABLE 1 2 1
+DATA
+1 3
+RATES 0
+OPTIONS 4
+EXECUTE
+FINISH
