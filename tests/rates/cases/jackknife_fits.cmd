@@ -12,4 +12,7 @@ RATES 3 1
 CONTRASTS 1
 1 -1
 EXECUTE
+COMMENT  One cycle does not converge: the warning of the EXECUTE's fit only.
+ITERATIONS 1
+EXECUTE
 FINISH
