@@ -47,7 +47,7 @@ void BM_Execute(benchmark::State& bench) {
     RunAssociationAnalysis(*state, *work, settings, report, sink);
     benchmark::DoNotOptimize(state->PearsonByGroup(kMaxGroups + 1));
   }
-  bench.counters["per_cycle_us"] = benchmark::Counter(
+  bench.counters["time_per_cycle"] = benchmark::Counter(
       static_cast<double>(kCycles), benchmark::Counter::kIsIterationInvariantRate |
                                         benchmark::Counter::kInvert);
 }
