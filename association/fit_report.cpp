@@ -190,17 +190,15 @@ void printMarginalTables(const AssociationState& state, frame::Report& report) {
   report.write(kSampleSize, {n});
 }
 
-// Sum of |f - F| over the cells of group k with positive weight, rows
-// outer, columns inner.
-double absoluteDeviation(const AssociationState& state, int k) {
-  double sum = 0.0;
+// Adds |f - F| of the cells of group k with positive weight to a running
+// sum, rows outer, columns inner.
+void addAbsoluteDeviations(const AssociationState& state, int k, double& sum) {
   for (int i = 1; i <= state.dims.RowCount; ++i) {
     for (int j = 1; j <= state.dims.ColumnCount; ++j) {
       if (state.CellWeights(i, j, k) <= 0.0) continue;
       sum = f64(ext(sum) + std::fabs(ext(state.ObservedCounts(i, j, k)) - state.FittedCounts(i, j, k)));
     }
   }
-  return sum;
 }
 
 void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
@@ -209,8 +207,10 @@ void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
   if (d.GroupCount >= 2) {
     report.write(kGroupFitHeading);
     for (int k = 1; k <= d.GroupCount; ++k) {
+      double deviation = 0.0;
+      addAbsoluteDeviations(state, k, deviation);
       const double dissimilarity =
-          ratio(absoluteDeviation(state, k), f64(ext(2.0) * state.margins.groupTotals(k)));
+          ratio(deviation, f64(ext(2.0) * state.margins.groupTotals(k)));
       std::int32_t structuralZeros = 0;
       for (int i = 1; i <= d.RowCount; ++i) {
         for (int j = 1; j <= d.ColumnCount; ++j) {
@@ -220,21 +220,13 @@ void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
       const std::int32_t df =
           (d.RowCount - d.DimensionCount - 1) * (d.ColumnCount - d.DimensionCount - 1) -
           structuralZeros;
-      report.write(kGroupFit, {static_cast<std::int32_t>(k), state.LikelihoodRatioByGroup(k),
+      report.write(kGroupFit, {k, state.LikelihoodRatioByGroup(k),
                                state.PearsonByGroup(k), df, dissimilarity});
     }
   }
   // The deviations of the whole table, groups outer, then rows, columns.
   double deviation = 0.0;
-  for (int k = 1; k <= d.GroupCount; ++k) {
-    for (int i = 1; i <= d.RowCount; ++i) {
-      for (int j = 1; j <= d.ColumnCount; ++j) {
-        if (state.CellWeights(i, j, k) <= 0.0) continue;
-        deviation = f64(ext(deviation) +
-                        std::fabs(ext(state.ObservedCounts(i, j, k)) - state.FittedCounts(i, j, k)));
-      }
-    }
-  }
+  for (int k = 1; k <= d.GroupCount; ++k) addAbsoluteDeviations(state, k, deviation);
   const int whole = d.GroupCount + 1;
   report.write(kTableFitHeading);
   report.write(kTableFit, {state.LikelihoodRatioByGroup(whole), state.PearsonByGroup(whole),
