@@ -53,12 +53,13 @@ void finishMoments(Sums& sum, Sums& square, float totalWeight, std::int32_t rows
     }
 }
 
-// One replicate: the analysis chain of the EXECUTE, writing nothing.
+// One replicate: the analysis chain of the EXECUTE, writing nothing (the
+// driver has turned PrintFitStatistics off).
 void runReplicate(RateState& s, AnalysisWork& work, float tolerance, std::int32_t maxIterations,
                   frame::Report& report) {
   if (s.Options.UseNoThreeFactorFits) {
-    FitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.Fit, s.Dims, false, tolerance,
-                          maxIterations, report);
+    FitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.Fit, s.Dims, s.PrintFitStatistics,
+                          tolerance, maxIterations, report);
   }
   AdjustTable(s.WorkingTable, s.AdjustedTable, s.LogTable, work.Adjustment, s.Dims, s.RateType,
               s.StandardGroup, true, report);
