@@ -1,13 +1,19 @@
-// The selvo program, RunRateAdjustmentModule: the frame with the statements
-// of the rate-adjustment module.
+// The selvo program: the frame with the statements of the rate-adjustment
+// module.
 #include <memory>
 
 #include "frame/run_frame.h"
 #include "rates/statements.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunRateAdjustmentModule(int argc, char** argv) {
   frame::Frame frame(frame::rateAdjustmentProfile(), argc, argv);
   // The module's fixed tables are made once, at start-up.
   auto module = std::make_unique<rates::RateAdjustmentModule>();
   return frame.run(*module);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunRateAdjustmentModule(argc, argv); }
