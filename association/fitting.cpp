@@ -16,11 +16,13 @@ bool takesPart(const AssociationState& state, int i, int j, int k) {
   return state.CellWeights(i, j, k) > 0.0;
 }
 
-// The Newton increment num / den; a step with nothing to divide by leaves
-// the parameter as it is.
-double newtonStep(double value, double num, double den) {
+// value + num / den; a step with nothing to divide by, or one that would
+// leave the range of a 64-bit real, leaves the parameter as it is.
+double newtonStep(double value, ext num, double den) {
   if (den == 0.0) return value;
-  return f64(ext(value) + ext(num) / den);
+  const ext stepped = ext(value) + num / den;
+  if (std::fabs(stepped) > std::numeric_limits<double>::max()) return value;
+  return f64(stepped);
 }
 
 }  // namespace
@@ -83,8 +85,7 @@ bool UpdateMainEffects(std::int32_t selector, AssociationState& state, FittingWo
       double& tau = rows ? state.RowTau(a, k) : state.ColTau(a, k);
       const double observed = work.observedMargin(a, k);
       const double expected = work.expectedMargin(a, k);
-      if (expected == 0.0) continue;
-      tau = f64(ext(tau) + (ext(observed) - expected) / expected);
+      tau = newtonStep(tau, ext(observed) - expected, expected);
     }
   }
   return true;

@@ -76,6 +76,15 @@ TEST(UpdateMainEffects, ZeroExpectedMarginLeavesTheEffect) {
   EXPECT_NE(s->RowTau(2, 2), 0.2);
 }
 
+TEST(UpdateMainEffects, StepBeyondTheRangeOfARealLeavesTheEffect) {
+  auto s = twoGroups();
+  for (int j = 1; j <= 3; ++j) s->CellWeights(2, j, 1) = 1e-310;  // expected margin ~1e-309
+  auto work = std::make_unique<FittingWork>();
+  ASSERT_TRUE(UpdateMainEffects(kRowMargins, *s, *work));
+  EXPECT_EQ(s->RowTau(2, 1), 0.2);
+  EXPECT_NE(s->RowTau(1, 1), 0.1);
+}
+
 TEST(UpdateScores, ZeroDenominatorLeavesTheScore) {
   auto s = twoGroups();
   s->PHI(1, 1) = 0.0;
