@@ -804,10 +804,6 @@ def parameters(st):
 # ------------------------------------------------------------ statements
 
 
-def fatal(lines):
-    return ['  ++ERROR'[1:]] + lines + [' ++ERROR']
-
-
 def numbers(lines, count, conv=float):
     vals = []
     while len(vals) < count:
