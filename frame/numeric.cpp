@@ -22,8 +22,7 @@ ext checkedLog(ext x) {
 ext checkedExp(ext x) {
   if (std::isnan(x)) mathFailure(MathError::Domain, "exp");
   if (x > kExpLimit) mathFailure(MathError::Overflow, "exp");
-  TrapsOff quiet;  // a deep underflow gives 0
-  return std::exp(x);
+  return std::exp(x);  // an underflow is not trapped: it gives 0
 }
 
 ext checkedSqrt(ext x) {

@@ -11,13 +11,6 @@ namespace {
 using frame::ext;
 using frame::f32;
 
-// exp of an argument well inside the range of a 64-bit real needs no guard;
-// the guarded function holds the traps off around every call, which costs
-// more than the exponential itself in the jackknife's replicates.
-ext exponential(ext x) {
-  if (x > -700 && x < 700) return std::exp(x);
-  return frame::checkedExp(x);
-}
 
 // The counts as reals and their products.
 struct Sizes {
@@ -118,7 +111,7 @@ void partialPurge(const ThreeWayTable& in, ThreeWayTable& out, ThreeWayTable& lo
     for (std::int32_t g = 1; g <= J; ++g) {
       float lambda = s == 0 ? f32((ext(w.M(c, g)) * n.IJ - ext(w.B[g]) * n.J - ext(w.A[c]) * n.I + w.S) / n.IJK)
                             : f32(((ext(w.M(c, g)) - w.M(c, s)) * n.I - (ext(w.B[g]) - w.B[s])) / n.IK);
-      w.Tau(c, g) = f32(exponential(lambda));
+      w.Tau(c, g) = f32(frame::checkedExp(lambda));
     }
   if (!noTaus) {
     static const frame::Layout kHeading{"(//' PARTIAL COMPOSITION-GROUP TAUS')"};
@@ -145,7 +138,7 @@ void partialPurgeWithInteraction(const ThreeWayTable& in, ThreeWayTable& out, Th
       for (std::int32_t d = 1; d <= K; ++d) {
         ext exponent = s == 0 ? (ext(w.CD(c, d)) * n.IK + ext(w.GD(g, d)) * n.JK - ext(w.DS[d]) * n.K) / n.IJK
                               : ext(log(c, s, d)) - (ext(w.GD(s, d)) - w.GD(g, d)) / n.I;
-        out(c, g, d) = f32(exponential(exponent));
+        out(c, g, d) = f32(frame::checkedExp(exponent));
       }
 }
 
@@ -176,7 +169,7 @@ void marginalPurge(const ThreeWayTable& in, ThreeWayTable& out, ThreeWayTable& l
       ext v = log(c, g, 1);
       float lambda = s == 0 ? f32(v - ext(w.B[g]) / n.I - ext(w.A[c]) / n.J + ext(w.S) / n.IJ)
                             : f32(v - log(c, s, 1) - (ext(w.B[g]) - w.B[s]) / n.I);
-      w.M(c, g) = f32(exponential(lambda));
+      w.M(c, g) = f32(frame::checkedExp(lambda));
     }
   if (!noTaus) {
     static const frame::Layout kHeading{"(//' MARGINAL CG TAUS')"};
