@@ -231,7 +231,7 @@ void removeThreeFactorTerm(const ThreeWayTable& in, ThreeWayTable& out, ThreeWay
                          ext(w.B[g]) / n.IK - w.S)
                    : f32((ext(log(c, g, d)) - log(c, s, d)) - (ext(w.GD(g, d)) - w.GD(s, d)) / n.I -
                          (ext(w.M(c, g)) - w.M(c, s)) / n.K + (ext(w.B[g]) - w.B[s]) / n.IK);
-        out(c, g, d) = f32(ext(out(c, g, d)) / exponential(theta));
+        out(c, g, d) = f32(ext(out(c, g, d)) / frame::checkedExp(theta));
       }
 }
 
