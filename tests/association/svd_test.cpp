@@ -223,3 +223,37 @@ TEST(Svd, RankDeficientSmallestValueVanishes) {
 
 }  // namespace
 }  // namespace association
+
+namespace association {
+namespace {
+
+// Bidiagonal forms with an interior zero on the diagonal: the split finds a
+// negligible q(l-1) and cancels e(l) by left rotations of B.
+TEST(Svd, DiagonalizationCancelsBehindAZeroDiagonal) {
+  struct Bidiagonal {
+    std::vector<double> q, e;  // e[0] unused (e(1) is set to 0)
+  };
+  for (const Bidiagonal& c : {Bidiagonal{{1, 0, 2}, {0, 1, 1}}, Bidiagonal{{3, 0, 0, 1}, {0, 2, 1, 4}},
+                              Bidiagonal{{2, 1, 0, 5}, {0, 0.5, 3, 1}}}) {
+    const int n = static_cast<int>(c.q.size());
+    std::vector<double> q = c.q, e = c.e;
+    std::vector<double> v(n * n, 0.0), b(n * n, 0.0);
+    for (int i = 0; i < n; ++i) v[i + n * i] = b[i + n * i] = 1.0;
+    std::int32_t status = -1;
+    DiagonalizeBidiagonal(q.data(), e.data(), n, v.data(), n, n, b.data(), n, n, status);
+    EXPECT_NE(status, kSvdSweepsExhausted);
+    for (int k = 1; k < n; ++k) EXPECT_GE(q[k - 1], q[k]);
+    // The bidiagonal matrix is U diag(q) V' with U' returned in B.
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j) {
+        const double want = i == j ? c.q[i - 1] : (j == i + 1 ? c.e[j - 1] : 0.0);
+        double got = 0.0;
+        for (int k = 1; k <= n; ++k) got += b[(k - 1) + n * (i - 1)] * q[k - 1] * v[(j - 1) + n * (k - 1)];
+        EXPECT_NEAR(got, want, 1e-13) << "(" << i << "," << j << ")";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace association
