@@ -61,20 +61,24 @@ double readRealField64(std::string_view field) {
   return readField<double>(field, 'F', IoError::InvalidReal);
 }
 
+std::optional<BlankDelimitedToken> nextBlankDelimitedToken(const StatementLine& line,
+                                                           int fromColumn) {
+  for (int i = fromColumn; i <= 80; ++i) {
+    if (line.column(i) != ' ' || line.column(i + 1) == ' ') continue;
+    int end = i + 1;  // the blank that ends the token
+    while (end <= 80 && line.column(end) != ' ') ++end;
+    if (end > 80) return std::nullopt;
+    // The field: the token's leading blank and at most seven more columns.
+    return BlankDelimitedToken{readIntegerField(line.columns(i, std::min(end - 1, i + 7))), end};
+  }
+  return std::nullopt;
+}
+
 std::vector<std::int32_t> scanBlankDelimitedTokens(const StatementLine& line, int firstColumn) {
   std::vector<std::int32_t> tokens;
-  int i = firstColumn;
-  while (i <= 80) {
-    if (line.column(i) == ' ' && line.column(i + 1) != ' ') {
-      int end = i + 1;  // the blank that ends the token
-      while (end <= 80 && line.column(end) != ' ') ++end;
-      if (end > 80) break;  // a token still open at column 80 is dropped
-      int last = std::min(end - 1, i + 7);
-      tokens.push_back(readIntegerField(line.columns(i, last)));
-      i = end;
-    } else {
-      ++i;
-    }
+  for (auto token = nextBlankDelimitedToken(line, firstColumn); token;
+       token = nextBlankDelimitedToken(line, token->endColumn)) {
+    tokens.push_back(token->value);
   }
   return tokens;
 }

@@ -51,6 +51,18 @@ class CommandInput final : public RecordSource {
   std::optional<std::string> pushed_;
 };
 
+// One BlankDelimitedToken: its value, and the column of the blank that ends
+// it (where the scan goes on).
+struct BlankDelimitedToken {
+  std::int32_t value;
+  int endColumn;
+};
+
+// The first token that starts at or after `fromColumn`: a blank followed by
+// a non-blank; nullopt when there is none, or when it is still open at
+// column 80 (then it is dropped).
+std::optional<BlankDelimitedToken> nextBlankDelimitedToken(const StatementLine& line, int fromColumn);
+
 // ScanBlankDelimitedTokens: each token's field (its leading blank and at
 // most seven further columns) read as an integer, blanks ignored.  A token
 // still open at column 80 is dropped.  A malformed token ends the run with

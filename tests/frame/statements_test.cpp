@@ -39,6 +39,17 @@ TEST(Tokens, Scan) {
   }
 }
 
+TEST(Tokens, OneAtATime) {
+  // the standard group of RATES starts at the blank that ends the first token
+  StatementLine line("RATES 1 2 X");
+  auto first = nextBlankDelimitedToken(line, 6);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->value, 1);
+  EXPECT_EQ(first->endColumn, 8);
+  EXPECT_FALSE(nextBlankDelimitedToken(StatementLine("RATES"), 6));
+  EXPECT_FALSE(nextBlankDelimitedToken(StatementLine(std::string(78, ' ') + "12"), 6));
+}
+
 TEST(Tokens, MalformedEndsTheRun) {
   EXPECT_EXIT(scanBlankDelimitedTokens(StatementLine("TABLE 2 X"), 6), testing::ExitedWithCode(1),
               "run-time error F6101: READ\\(internal\\)\n- invalid INTEGER");
