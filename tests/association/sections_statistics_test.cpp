@@ -86,9 +86,13 @@ TEST(SectionsPairStatistics, HandComputedPairs) {
 // the residual variance is never negative, the correlation and slopes are 1
 // and a standard error is too small to show.
 TEST(SectionsPairStatistics, IdenticalPointsNeverFail) {
+  // The last point's raw residual Sxx - Sxy^2/Syy comes out at about -2.7E-20
+  // in extended precision: without the bound at 0 its square root would fail.
   const std::vector<std::vector<double>> points = {
-      {0.1, 0.7, -0.3}, {1.0 / 3.0, 2.0 / 7.0}, {0.123456789, -0.987654321, 0.5, 0.25}};
-  const std::vector<std::vector<double>> weights = {{0.3, 0.2, 0.1}, {0.7, 0.11}, {1.1, 0.9, 0.3, 0.01}};
+      {0.1, 0.7, -0.3}, {1.0 / 3.0, 2.0 / 7.0}, {0.123456789, -0.987654321, 0.5, 0.25},
+      {-0.41627067894555503, 0.6064726443345807}};
+  const std::vector<std::vector<double>> weights = {
+      {0.3, 0.2, 0.1}, {0.7, 0.11}, {1.1, 0.9, 0.3, 0.01}, {0.94918761137112706, 0.53987900831896096}};
   for (std::size_t c = 0; c < points.size(); ++c) {
     SCOPED_TRACE(c);
     const PairStatistics p = computePairStatistics(points[c], points[c], weights[c]);
