@@ -1,11 +1,72 @@
-// The marginal and parameter sections are not built yet: both write
-// nothing and reserve nothing.
+// The optional sections of a MODEL run after the cell tables, each with the
+// work space it reserves in the work array and releases afterwards.
 #include "loglinear/model_sections.h"
 
+#include <utility>
+
+#include "frame/layout.h"
+#include "loglinear/marginal_tables.h"
+#include "loglinear/parameter_report.h"
+#include "loglinear/parameters.h"
+#include "loglinear/work_space.h"
+
 namespace loglinear {
+namespace {
 
-bool writeMarginalSection(LogLinearState&, const MarginMatrix&, RunContext) { return true; }
+static const frame::Layout kZeroInFit{"(/' ZERO PRESENT IN FIT, NO ESTIMATES WERE CALCULATED')"};
 
-bool writeParameterSection(LogLinearState&, const MarginMatrix&, RunContext) { return true; }
+// Takes `amount` words from NextFree; false when the storage block was
+// written (the run ends).
+bool reserve(LogLinearState& state, frame::Report& report, std::int32_t amount) {
+  const std::int32_t errorsBefore = report.errorCount;
+  reserveWorkSpace(state, report, 2, amount);
+  return report.errorCount == errorsBefore;
+}
+
+DesignCoding designCodingOf(const LogLinearState& state) {
+  const std::int32_t nv = state.VariableCount;
+  DesignCoding coding;
+  for (std::int32_t v = 1; v <= nv; ++v) {
+    coding.header[v] = state.work.integer(state.DesignHeaderStart + v - 1);
+  }
+  const std::int32_t dataStart = state.DesignHeaderStart + nv;
+  coding.data = std::as_const(state.work).reals(dataStart, state.DesignDataEnd - dataStart);
+  return coding;
+}
+
+}  // namespace
+
+bool writeMarginalSection(LogLinearState& state, const MarginMatrix& matrix, RunContext context) {
+  const std::int32_t saved = state.NextFree;
+  if (!reserve(state, context.report, state.CellCount + 3 * state.VariableCount)) return false;
+  printMarginalTables(state, context.report, matrix, state.work.reals(saved, state.CellCount));
+  state.NextFree = saved;
+  return true;
+}
+
+bool writeParameterSection(LogLinearState& state, const MarginMatrix& matrix, RunContext context) {
+  const TableShape shape = TableShape::of(state);
+  DesignCoding coding = designCodingOf(state);
+  const std::int32_t columns = parameterColumnCount(shape, coding);
+  const std::int32_t n = state.CellCount;
+  const std::int32_t saved = state.NextFree;
+  // ParameterWork, then LevelCounter, SlotStride and SubsetList of NV
+  // words each and the printer's 3 NV words of scratch.
+  if (!reserve(state, context.report, columns * n + 6 * state.VariableCount)) return false;
+
+  ParameterWork work(state.work.reals(saved, columns * n), n);
+  const std::span<const float> fitted =
+      std::as_const(state.work).reals(state.VariableCount + n + 1, n);
+  if (!transformFittedValues(fitted, shape, coding, work)) {
+    context.report.write(kZeroInFit);
+  } else {
+    for (std::int32_t v = 1; v <= state.VariableCount; ++v) {
+      state.work.setInteger(state.DesignHeaderStart + v - 1, coding.header[v]);
+    }
+    writeParameterReport(state, context.report, {shape, coding, work, matrix});
+  }
+  state.NextFree = saved;
+  return true;
+}
 
 }  // namespace loglinear

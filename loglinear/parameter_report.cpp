@@ -1,0 +1,175 @@
+#include "loglinear/parameter_report.h"
+
+#include <cmath>
+#include <limits>
+
+#include "frame/numeric.h"
+#include "loglinear/cross_table.h"
+#include "loglinear/parameter_report_parts.h"
+
+namespace loglinear {
+namespace {
+
+static const frame::Layout kHeading{"('1',79('-')//' MODEL PARAMETERS, STANDARD ERRORS, AND Z-SCORES')"};
+static const frame::Layout kRule{"(/1X,79('-')/)"};
+static const frame::Layout kContrastList{
+    "(1X,'THE FOLLOWING VARIABLE(S) WHICH HAVE USER SUPPLIED DESIGN MATRICES WILL HAVE'/"
+    "1X,'ONE LESS EFFECT THAN THE NUMBER OF CATEGORIES:'//20(1X,A2))"};
+static const frame::Layout kDefaultList{
+    "(' VARIABLE(S) WHERE EACH LEVEL OF THE EFFECT IS THE DIFFERENCE'/"
+    "' BETWEEN THAT LEVEL OF THE VARIABLE AND THE AVERAGE EFFECT:'//20(1X,A2))"};
+static const frame::Layout kTwoLevelList{
+    "(' VARIABLE(S) OF ONLY TWO LEVELS WHERE THE SINGLE EFFECT SHOWN'/"
+    "' IS THE DIFFERENCE OF THE FIRST LEVEL AND THE AVERAGE EFFECT'//20(1X,A2))"};
+static const frame::Layout kColumnHeading{"(/' ',24X,'EFFECT   STD ERR    Z-SCORE'/)"};
+static const frame::Layout kColumnHeadingTaus{
+    "(/' ',24X,'EFFECT   STD ERR    Z-SCORE',11X,'     TAU'/)"};
+static const frame::Layout kGrandMean{"(' GRAND MEAN EFFECT',3X,F10.3,30X,F10.3//1X,75('-'))"};
+static const frame::Layout kEffectsHeading{"(/' EFFECTS FOR VARIABLES'/)"};
+
+enum class ListKind { Contrast, Default, TwoLevel };
+
+ListKind listOf(const EffectLayout& layout, std::int32_t v) {
+  if (!layout.defaultCoded(v)) return ListKind::Contrast;
+  return layout.levels(v) != 2 ? ListKind::Default : ListKind::TwoLevel;
+}
+
+void writeVariableLists(frame::Report& report, const EffectLayout& layout) {
+  struct Group {
+    ListKind kind;
+    const frame::Layout& text;
+  };
+  static const Group kGroups[] = {{ListKind::Contrast, kContrastList},
+                                  {ListKind::Default, kDefaultList},
+                                  {ListKind::TwoLevel, kTwoLevelList}};
+  for (const Group& group : kGroups) {
+    std::array<std::int32_t, kMaxVariables> members{};
+    std::int32_t count = 0;
+    for (std::int32_t v = 1; v <= layout.shape.variableCount; ++v) {
+      if (listOf(layout, v) == group.kind) members[count++] = v;
+    }
+    if (count == 0) continue;
+    const SubsetLetters letters({members.data(), static_cast<std::size_t>(count)});
+    report.write(kRule);
+    report.write(group.text, {letters.list()});
+  }
+}
+
+void writeGrandMean(frame::Report& report, const ParameterWork& work, bool taus) {
+  const float grandMean = work.effect(1);
+  report.write(taus ? kColumnHeadingTaus : kColumnHeading);
+  if (taus) {
+    report.write(kGrandMean, {grandMean, tau(grandMean)});
+  } else {
+    report.write(kGrandMean, {grandMean});
+  }
+}
+
+// Lowers (by -1) or restores (by +1) the level count of every variable
+// with a contrast matrix, in the LevelCounts that the printer reads.
+void shiftShownLevels(LogLinearState& state, const EffectLayout& layout, std::int32_t by) {
+  for (std::int32_t v = 1; v <= layout.shape.variableCount; ++v) {
+    if (!layout.defaultCoded(v)) state.work.setInteger(v, state.work.integer(v) + by);
+  }
+}
+
+// The subsets of size 1, 2, ... with at most one multi-parameter variable,
+// as rows, until a size prints none.
+void rowPass(ParameterSection& section, const ParameterReportInput& input) {
+  const std::int32_t nv = input.shape.variableCount;
+  for (std::int32_t k = 1; k <= nv; ++k) {
+    bool printed = false;
+    EffectSubset subset = EffectSubset::first(k);
+    do {
+      if (section.layout.multiParameterCount(subset) <= 1 &&
+          liesInModel(subset, input.matrix, section.state.FittedMarginCount)) {
+        writeSubsetRows(section, subset);
+        printed = true;
+      }
+    } while (subset.advance(nv));
+    if (!printed) return;
+  }
+}
+
+// The subsets of size 2, 3, ... with two or more multi-parameter variables,
+// as interaction tables, until a size has no subset in the model.
+void tablePass(ParameterSection& section, const ParameterReportInput& input) {
+  const std::int32_t nv = input.shape.variableCount;
+  for (std::int32_t k = 2; k <= nv; ++k) {
+    bool contained = false;
+    EffectSubset subset = EffectSubset::first(k);
+    do {
+      if (!liesInModel(subset, input.matrix, section.state.FittedMarginCount)) continue;
+      contained = true;
+      if (section.layout.multiParameterCount(subset) >= 2) writeInteractionTable(section, subset);
+    } while (subset.advance(nv));
+    if (!contained) return;
+  }
+}
+
+}  // namespace
+
+EffectLayout::EffectLayout(const TableShape& tableShape, const DesignCoding& designCoding)
+    : shape(tableShape), coding(designCoding) {
+  slotStride[1] = 1;
+  for (std::int32_t v = 1; v < shape.variableCount; ++v) {
+    slotStride[v + 1] = slotStride[v] * shape.levels[v];
+  }
+}
+
+std::int32_t EffectLayout::multiParameterCount(const EffectSubset& subset) const {
+  std::int32_t m = 0;
+  for (std::int32_t v : subset.list()) m += multiParameter(v) ? 1 : 0;
+  return m;
+}
+
+std::int32_t EffectLayout::basePosition(const EffectSubset& subset) const {
+  std::int32_t b = 1;
+  for (std::int32_t v : subset.list()) b += slotStride[v];
+  return b;
+}
+
+SubsetLetters::SubsetLetters(std::span<const std::int32_t> variables) {
+  for (std::int32_t v : variables) letters[count++] = variableLetter(v);
+}
+
+float standardError(float variance) {
+  return variance > 0.0f ? frame::f32(frame::checkedSqrt(variance)) : 0.0f;
+}
+
+float zScore(float effect, float standardErrorValue) {
+  constexpr frame::ext kLargest = std::numeric_limits<float>::max();
+  if (standardErrorValue == 0.0f) return std::numeric_limits<float>::max();
+  const frame::ext z = frame::ext(effect) / standardErrorValue;
+  if (z > kLargest) return std::numeric_limits<float>::max();
+  if (z < -kLargest) return -std::numeric_limits<float>::max();
+  return frame::f32(z);
+}
+
+float tau(float effect) {
+  // Past 89 the exponential leaves the 32-bit range (and, much further,
+  // the extended one).
+  if (effect > 89.0f) return std::numeric_limits<float>::max();
+  const frame::ext t = frame::checkedExp(effect);
+  return t > frame::ext(std::numeric_limits<float>::max()) ? std::numeric_limits<float>::max()
+                                                            : frame::f32(t);
+}
+
+void writeParameterReport(LogLinearState& state, frame::Report& report,
+                          const ParameterReportInput& input) {
+  const EffectLayout layout(input.shape, input.coding);
+  report.write(kHeading);
+  writeVariableLists(report, layout);
+  writeGrandMean(report, input.work, state.PrintTaus);
+  if (state.EqualProbabilityModel) return;
+
+  report.write(kEffectsHeading);
+  shiftShownLevels(state, layout, -1);
+  ParameterSection section{state, report, layout, input.work, state.PrintTaus};
+  rowPass(section, input);
+  if (input.shape.variableCount >= 2) tablePass(section, input);
+  shiftShownLevels(state, layout, +1);
+  report.write(kRule);
+}
+
+}  // namespace loglinear
