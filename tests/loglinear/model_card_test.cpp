@@ -108,8 +108,11 @@ TEST(ParseModelCard, ContinuationLinesAddMarginsAndTheNextStatementGoesBack) {
   ASSERT_EQ(t.commands.readStatement(next), frame::ReadStatus::Ok);
   EXPECT_EQ(next.keyword(), "FIN");
   // Three continuation echoes of 80 columns before the separator record.
+  ASSERT_GE(t.records.records.size(), 4u);
   EXPECT_EQ(t.records.records[0], std::string(" BC") + std::string(77, ' '));
   EXPECT_EQ(t.records.records[1], std::string(80, ' '));
+  EXPECT_EQ(t.records.records[2], std::string("  A*C") + std::string(75, ' '));
+  EXPECT_EQ(t.records.records[3], "");
 }
 
 TEST(ParseModelCard, TheEndOfTheFileEndsTheModelText) {
@@ -119,6 +122,22 @@ TEST(ParseModelCard, TheEndOfTheFileEndsTheModelText) {
   EXPECT_EQ(p.columns, (std::vector<std::vector<std::int32_t>>{{1, 2}, {3}}));
   frame::StatementLine next;
   EXPECT_EQ(t.commands.readStatement(next), frame::ReadStatus::EndOfFile);
+}
+
+// A command file whose next record cannot be read.
+class UnreadableSource final : public frame::RecordSource {
+ public:
+  frame::ReadStatus nextRecord(std::string&) override { return frame::ReadStatus::ReadError; }
+};
+
+TEST(ParseModelCardDeathTest, AReadErrorInTheContinuationReadIsAnUnhandledInputFailure) {
+  TestTable t({2, 3, 4});
+  UnreadableSource unreadable;
+  frame::CommandInput commands(unreadable);
+  encodeControlVector(t.state, StatementState{}, frame::StatementLine("MODEL AB"));
+  const std::int32_t capacity = (t.state.MaxStorage - t.state.NextFree + 1) / t.state.VariableCount;
+  EXPECT_EXIT(parseModelCard(t.state, capacity, RunContext{t.report, commands, t.settings}),
+              ::testing::ExitedWithCode(1), "run-time error F6502: READ");
 }
 
 TEST(ParseModelCard, LimitsAreReplacedWhenNotPositive) {
