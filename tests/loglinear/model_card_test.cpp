@@ -183,6 +183,50 @@ TEST(EncodeControlVector, OptionWordsAndModelPositions) {
   EXPECT_EQ(w[13], 0);  // a lower-case letter
 }
 
+// The flags go through the ControlVector and come back unchanged, except
+// the taus, which are cleared without the parameters; PRE choices of 0
+// leave the preferred variables as they were.
+TEST(ParseModelCard, OptionFlagsSurviveTheControlVectorExceptTausWithoutParameters) {
+  struct Flags {
+    bool cellTables, parameters, taus, startTable, marginals;
+    bool operator==(const Flags&) const = default;
+  };
+  struct Case {
+    Flags before;
+    Flags after;
+  };
+  const Case cases[] = {
+      {{true, false, false, false, false}, {true, false, false, false, false}},
+      {{false, true, true, true, true}, {false, true, true, true, true}},
+      {{true, true, false, false, false}, {true, true, false, false, false}},
+      {{true, false, true, false, false}, {true, false, false, false, false}},  // OPTIONS 3 alone
+      {{false, false, true, true, false}, {false, false, false, true, false}},
+  };
+  for (const Case& c : cases) {
+    TestTable t({2, 2});
+    t.state.PrintCellTables = c.before.cellTables;
+    t.state.PrintParameters = c.before.parameters;
+    t.state.PrintTaus = c.before.taus;
+    t.state.UseStartTable = c.before.startTable;
+    t.state.PrintMarginals = c.before.marginals;
+    t.state.PreferredRowVariable = 2;
+    t.state.PreferredColumnVariable = 1;
+    parse(t, " A B");
+    const Flags after{t.state.PrintCellTables, t.state.PrintParameters, t.state.PrintTaus,
+                      t.state.UseStartTable, t.state.PrintMarginals};
+    EXPECT_TRUE(after == c.after) << c.before.cellTables << c.before.parameters << c.before.taus
+                                  << c.before.startTable << c.before.marginals;
+    EXPECT_EQ(t.state.PreferredRowVariable, 2);
+    EXPECT_EQ(t.state.PreferredColumnVariable, 1);
+  }
+  // PRE choices replace the preferred variables.
+  TestTable t({2, 2, 2});
+  encodeControlVector(t.state, StatementState{true, true, 3, 2}, frame::StatementLine("MODEL A"));
+  parseModelCard(t.state, (t.state.MaxStorage - t.state.NextFree + 1) / 3, t.context());
+  EXPECT_EQ(t.state.PreferredRowVariable, 3);
+  EXPECT_EQ(t.state.PreferredColumnVariable, 2);
+}
+
 TEST(EncodeControlVector, PositionsBeyondSeventyAreDropped) {
   struct Case {
     std::string line;
