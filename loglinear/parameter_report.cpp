@@ -1,7 +1,6 @@
 #include "loglinear/parameter_report.h"
 
 #include <cmath>
-#include <limits>
 
 #include "frame/numeric.h"
 #include "loglinear/cross_table.h"
@@ -57,6 +56,7 @@ void writeVariableLists(frame::Report& report, const EffectLayout& layout) {
 
 void writeGrandMean(frame::Report& report, const ParameterWork& work, bool taus) {
   const float grandMean = work.effect(1);
+  report.write(kRule);
   report.write(taus ? kColumnHeadingTaus : kColumnHeading);
   if (taus) {
     report.write(kGrandMean, {grandMean, tau(grandMean)});
@@ -138,21 +138,18 @@ float standardError(float variance) {
 }
 
 float zScore(float effect, float standardErrorValue) {
-  constexpr frame::ext kLargest = std::numeric_limits<float>::max();
-  if (standardErrorValue == 0.0f) return std::numeric_limits<float>::max();
+  if (standardErrorValue == 0.0f) return kBeyondAnyField;
   const frame::ext z = frame::ext(effect) / standardErrorValue;
-  if (z > kLargest) return std::numeric_limits<float>::max();
-  if (z < -kLargest) return -std::numeric_limits<float>::max();
+  if (z > kBeyondAnyField) return kBeyondAnyField;
+  if (z < -kBeyondAnyField) return -kBeyondAnyField;
   return frame::f32(z);
 }
 
 float tau(float effect) {
-  // Past 89 the exponential leaves the 32-bit range (and, much further,
-  // the extended one).
-  if (effect > 89.0f) return std::numeric_limits<float>::max();
-  const frame::ext t = frame::checkedExp(effect);
-  return t > frame::ext(std::numeric_limits<float>::max()) ? std::numeric_limits<float>::max()
-                                                            : frame::f32(t);
+  // exp(69.1) is 1E30; the exponential itself would leave the 32-bit range
+  // past 88.7.
+  if (effect > 69.0f) return kBeyondAnyField;
+  return frame::f32(frame::checkedExp(effect));
 }
 
 void writeParameterReport(LogLinearState& state, frame::Report& report,

@@ -49,12 +49,17 @@ struct SubsetLetters {
   }
 };
 
+// A value that fills any field of the report with asterisks (F10.3 holds
+// less than 1E6) and that the cross-table printer can still add up in its
+// panel totals without leaving the 32-bit range.
+constexpr float kBeyondAnyField = 1.0e30f;
+
 // √V; a variance that cancellation left below 0 is taken as 0.
 float standardError(float variance);
-// E / SE.  With a standard error of 0 the z-score is undefined: the value
-// returned fits no report field and prints as asterisks filling it.
+// E / SE.  With a standard error of 0 the z-score is undefined and is
+// kBeyondAnyField, printed as asterisks; so is a quotient beyond it.
 float zScore(float effect, float standardErrorValue);
-// exp(E), held to the largest 32-bit real (which prints as asterisks).
+// exp(E), held to kBeyondAnyField.
 float tau(float effect);
 
 struct ParameterSection {

@@ -1,0 +1,85 @@
+"""The cases of parameters_reference.py: tables, data, options and models."""
+from parameters_reference import Case, Model
+
+
+def counts(n, seed, low=3, spread=29):
+    """Deterministic positive counts."""
+    out, x = [], seed
+    for _ in range(n):
+        x = (x * 1103515245 + 12345) % 2147483648
+        out.append(low + (x >> 16) % spread)
+    return out
+
+
+def saturated(levels):
+    text = ''.join(chr(65 + i) for i in range(len(levels)))
+    return Model(text, [list(range(1, len(levels) + 1))], [list(range(1, len(levels) + 1))])
+
+
+POLY4 = [[3, 1, -1, -3], [1, -1, -1, 1], [1, -3, 3, -1]]
+
+CASES = [
+    # The issue's first example: every effect of a 2x2 table with taus.
+    Case('parameters_saturated_2x2', [2, 2], [10, 20, 30, 40], '123', [saturated([2, 2])]),
+    # The second example: A of three levels completed in rows, AB as rows.
+    Case('parameters_saturated_3x2', [3, 2], [10, 20, 40, 20, 20, 10], '12', [saturated([3, 2])]),
+    # A 3x3 interaction table: last row and column completed in one
+    # variable, the corner in two; with taus and the marginal table.
+    Case('parameters_interaction_3x3', [3, 3], [20, 5, 4, 6, 30, 9, 3, 8, 25], '1234',
+         [saturated([3, 3])]),
+    # Unsaturated AB,AC on 3x2x2: rows of A, B, C, the AB and AC rows
+    # (one multi-parameter variable each); BC lies in no margin.
+    Case('parameters_unsaturated_3x2x2', [3, 2, 2], counts(12, 7), '123',
+         [Model('AB,AC', [[1, 2], [1, 3]], [[1, 2], [1, 3]])]),
+    # Four variables: a three-way interaction table completed in three
+    # variables, control headings, and a subset with a two-level variable
+    # inside an interaction table (ABC shows A by C at B's effect).
+    Case('parameters_four_variables', [3, 2, 3, 3], counts(54, 11), '12',
+         [Model('ABC,ACD', [[1, 2, 3], [1, 3, 4]], [[1, 2, 3], [1, 3, 4]])]),
+    # An 8 by 9 interaction table: two panels of columns (7 and 2), taus.
+    Case('parameters_wide_table', [8, 9], counts(72, 5), '123', [saturated([8, 9])]),
+    # Seven two-level variables: rows of every subset, six letters with the
+    # numbers from column 20, seven letters on a record of their own.
+    Case('parameters_seven_two_level', [2] * 7, counts(128, 3), '12', [saturated([2] * 7)]),
+    # The equal-probability model: the grand mean only, with and without taus.
+    Case('parameters_equal_probability', [3, 2], [4, 8, 6, 10, 2, 6], '123',
+         [Model('', [], [[]], equal_prob=True)]),
+    # A zero in the fit (a structural zero of the start table).
+    Case('parameters_zero_in_fit', [2, 2], [10, 14, 6, 34], '12',
+         [Model('A,B', [[1], [2]], [[1], [2]])], start=[1, 1, 1, 0]),
+    # A user T matrix on a four-level variable: three contrast rows, no
+    # completion; B default-coded; the AB table completed in B only; the
+    # second model's marginal table shows A with its four levels again.
+    Case('parameters_t_matrix', [4, 3], counts(12, 21), '124',
+         [saturated([4, 3]), Model('AB', [[1, 2]], [[1, 2]])],
+         design=[('T', 1, [[1, -1, 0, 0], [0.5, 0.5, -1, 0], [1, 1, 1, -3]])]),
+    # Orthogonal polynomials on a four-level variable crossed with a
+    # three-level one, with taus.
+    Case('parameters_polynomials', [4, 3], counts(12, 33), '123', [saturated([4, 3])],
+         design=[('P', 1, POLY4)]),
+    # Mends: a one-level variable given a T matrix is default-coded (shown
+    # with its one level, effect and standard error 0, no z-score); a
+    # contrast row of zeros has no z-score either.
+    Case('parameters_undefined_z', [3, 1, 3], counts(9, 19), '123', [saturated([3, 1, 3])],
+         design=[('T', 2, []), ('T', 3, [[1, 0, -1], [0, 0, 0]])]),
+    # One variable: rows of its levels, no table pass.
+    Case('parameters_one_variable', [4], [12, 7, 20, 9], '123', [saturated([4])]),
+    # Marginal tables: the one-way totals of a redundant margin before the
+    # table of A by B; a margin named twice is printed twice.
+    Case('marginals_redundant', [2, 3], [10, 14, 6, 34, 8, 20], '14',
+         [Model('AB,A', [[1, 2]], [[1, 2], [1]]),
+          Model('B,B', [[2]], [[2], [2]])]),
+    # Only multiway margins, in the order of the columns, with control
+    # headings for a three-way margin.
+    Case('marginals_multiway', [2, 3, 2, 2], counts(24, 9), '14',
+         [Model('AB,BC', [[1, 2], [2, 3]], [[1, 2], [2, 3]]),
+          Model('ABC,D', [[1, 2, 3], [4]], [[1, 2, 3], [4]])]),
+    # A column variable of fourteen levels: two panels of seven and the
+    # totals panel; and one-way margins only.
+    Case('marginals_totals_panel', [3, 14], counts(42, 13), '14',
+         [Model('AB', [[1, 2]], [[1, 2]]), Model('A,B', [[1], [2]], [[1], [2]])]),
+    # One variable (mend: no second margin row is read) and the
+    # equal-probability model (the opening records only).
+    Case('marginals_one_variable', [3], [5, 9, 13], '14',
+         [Model('A', [[1]], [[1]]), Model('', [], [[]], equal_prob=True)]),
+]
