@@ -43,13 +43,13 @@ void readFollowOnValues(Frame& frame, Targets targets) {
     case ReadOutcome::Done:
       return;
     case ReadOutcome::EndOfFile:
-      ioFailure(IoError::EndOfFile, IoStatement::Read, frame.commandFileName());
+      ioFailure(IoError::EndOfFile, IoStatement::Read, frame.commands().name());
     case ReadOutcome::Failure:
       break;
   }
   bool integers = std::holds_alternative<std::span<std::int32_t>>(targets);
   ioFailure(integers ? IoError::InvalidInteger : IoError::InvalidReal, IoStatement::Read,
-            frame.commandFileName());
+            frame.commands().name());
 }
 
 }  // namespace frame

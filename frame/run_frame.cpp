@@ -73,8 +73,6 @@ Frame::~Frame() = default;
 
 RecordSink& Frame::console() { return consoleDevice(); }
 
-const std::string& Frame::commandFileName() const { return impl_->commandName; }
-
 std::unique_ptr<RecordSource> Frame::openDataSource(std::string_view name) {
   ConnectedName connected = classifyFileName(name, profile_);
   if (connected.role != DeviceRole::None) return inputDevice(connected.role);
@@ -158,7 +156,7 @@ int Frame::run(Module& module) {
     impl_->commandSource = std::make_unique<FailingSource>();
   }
   report_ = std::make_unique<Report>(*impl_->reportSink);
-  commands_ = std::make_unique<CommandInput>(*impl_->commandSource);
+  commands_ = std::make_unique<CommandInput>(*impl_->commandSource, impl_->commandName);
 
   static const Layout kName{"(1X,A79)"};
   // The name is held blank-padded to 80 characters; the console shows 79.

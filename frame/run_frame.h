@@ -83,7 +83,7 @@ class Frame {
   RecordSink& console();
   CommandInput& commands() { return *commands_; }
   CommonSettings& settings() { return settings_; }
-  const std::string& commandFileName() const;
+  const std::string& commandFileName() const { return commands_->name(); }
 
   // A source for a data file named on a statement; nullptr when it cannot
   // be opened (a missing file is an empty source).

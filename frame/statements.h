@@ -39,7 +39,10 @@ class StatementLine {
 // The command file, with room to hand back one line read ahead.
 class CommandInput final : public RecordSource {
  public:
-  explicit CommandInput(RecordSource& source) : source_(&source) {}
+  explicit CommandInput(RecordSource& source, std::string name = "commands")
+      : source_(&source), name_(std::move(name)) {}
+  // The command file's name, for the run-time error messages.
+  const std::string& name() const { return name_; }
   ReadStatus nextRecord(std::string& record) override;
   ReadStatus readStatement(StatementLine& line);
   // The next read returns this line again (a MODEL continuation read that
@@ -48,6 +51,7 @@ class CommandInput final : public RecordSource {
 
  private:
   RecordSource* source_;
+  std::string name_;
   std::optional<std::string> pushed_;
 };
 

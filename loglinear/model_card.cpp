@@ -116,7 +116,8 @@ bool ModelCardParser::readContinuation() {
     case frame::ReadStatus::EndOfFile:
       return false;
     case frame::ReadStatus::ReadError:
-      frame::ioFailure(frame::IoError::ReadFailure, frame::IoStatement::Read, "5");
+      frame::ioFailure(frame::IoError::ReadFailure, frame::IoStatement::Read,
+                       context_.commands.name());
   }
   if (line.column(1) != ' ') {
     context_.commands.pushBack(line);
