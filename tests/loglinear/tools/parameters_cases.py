@@ -62,6 +62,15 @@ CASES = [
     # contrast row of zeros has no z-score either.
     Case('parameters_undefined_z', [3, 1, 3], counts(9, 19), '123', [saturated([3, 1, 3])],
          design=[('T', 2, []), ('T', 3, [[1, 0, -1], [0, 0, 0]])]),
+    # Mend: taus far beyond the 32-bit range (a contrast row with large
+    # weights) print as asterisks, in rows and in the tau table, instead of
+    # ending the run; the tiny ones print as .000.
+    Case('parameters_large_contrast', [3, 3], [20, 10, 10, 5, 15, 30, 12, 9, 6], '123',
+         [saturated([3, 3])], design=[('T', 1, [[1000, 0, -1000], [1, -2, 1]])]),
+    # The parameter work space (5 columns of 1500 cells) does not fit: the
+    # storage block ends the run.
+    Case('parameters_storage_failure', [30, 50], [2] * 1500, '12',
+         [Model('A,B', [[1], [2]], [[1], [2]])]),
     # One variable: rows of its levels, no table pass.
     Case('parameters_one_variable', [4], [12, 7, 20, 9], '123', [saturated([4])]),
     # Marginal tables: the one-way totals of a redundant margin before the
@@ -78,6 +87,9 @@ CASES = [
     # totals panel; and one-way margins only.
     Case('marginals_totals_panel', [3, 14], counts(42, 13), '14',
          [Model('AB', [[1, 2]], [[1, 2]]), Model('A,B', [[1], [2]], [[1], [2]])]),
+    # The marginal work space (3400 cells) does not fit.
+    Case('marginals_storage_failure', [34, 100], [1] * 3400, '14',
+         [Model('A,B', [[1], [2]], [[1], [2]])]),
     # One variable (mend: no second margin row is read) and the
     # equal-probability model (the opening records only).
     Case('marginals_one_variable', [3], [5, 9, 13], '14',

@@ -393,7 +393,9 @@ class Case:
 
     def command_file(self):
         lines = ['TABLE ' + ' '.join(str(x) for x in self.levels), 'DATA']
-        for k in range(0, len(self.observed), 10):
+        if len(set(self.observed)) == 1:
+            lines.append(f"{len(self.observed)}*{self.observed[0]:g}")
+        for k in range(0, len(self.observed) if len(set(self.observed)) > 1 else 0, 10):
             lines.append(' '.join(f"{x:g}" for x in self.observed[k:k + 10]))
         if self.design:
             lines.append('DESIGN')
@@ -479,14 +481,27 @@ class Case:
             after_matrix = s0 + nv * cols
             if '4' in self.options:
                 used = max(used, after_matrix - 1 + n + 3 * nv)
+                if used > 10000:
+                    return self.storage_failure(out, used)
                 marginal_section(out, levels, self.observed, m.columns)
             if '2' in self.options:
                 count = sum(1 for v in range(1, nv + 1) if levels[v - 1] != 2)
                 used = max(used, after_matrix - 1 + (5 if count >= 2 else 3) * n + 6 * nv)
+                if used > 10000:
+                    return self.storage_failure(out, used)
                 parameter_section(out, levels, r['fitted'], Coding(levels, self.t), m.fitted, taus, m.equal)
             out += ['', RULE, '', f" STORAGE SPACE USED FOR PROBLEM  = {used:10d}",
                     ' MAXIMUM STOARGE SPACE AVAILABLE =      10000', '', RULE]
         out += CLOSING
+        return '\n'.join(out) + '\n'
+
+    @staticmethod
+    def storage_failure(out, used):
+        """The storage error block of a failed reservation, and the end."""
+        out += [' ++ERROR', '   OUT OF STORAGE SPACE.',
+                f"   AT LEAST {used:11d} SPACE REQUIRED TO ESTIMATE PROBLEM.",
+                f"   MAXIMUM STORAGE SPACE ALLOWED IS {10000:11d} .", ' ++ERROR']
+        out += [line.replace('DETECTED =      0', 'DETECTED =      1') for line in CLOSING]
         return '\n'.join(out) + '\n'
 
 
