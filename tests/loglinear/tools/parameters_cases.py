@@ -71,6 +71,9 @@ CASES = [
     # storage block ends the run.
     Case('parameters_storage_failure', [30, 50], [2] * 1500, '12',
          [Model('A,B', [[1], [2]], [[1], [2]])]),
+    # With the cell tables: the marginal and parameter sections follow them.
+    Case('parameters_after_cell_tables', [3, 2], [10, 14, 6, 34, 8, 20], '234',
+         [Model('A,B', [[1], [2]], [[1], [2]])]),
     # One variable: rows of its levels, no table pass.
     Case('parameters_one_variable', [4], [12, 7, 20, 9], '123', [saturated([4])]),
     # Marginal tables: the one-way totals of a redundant margin before the

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Expected reports of the zavi cases parameters_* and marginals_*.
 
-Each case is a command file with OPTIONS 1 (no cell tables), so a report
-holds the banner, the table line, the model sections, the marginal tables
-and the model parameters, the storage lines and the closing summary.  The
-report is built here from the report layouts and from figures computed
+A report holds the banner, the table line, the design echo, the model
+sections, the cell tables (unless OPTIONS 1), the marginal tables and the
+model parameters, the storage lines and the closing summary.  The report
+is built here from the report layouts and from figures computed
 independently of the program:
 
 - the fit comes from reference.py (iterative proportional fitting in 32-bit
@@ -19,7 +19,7 @@ independently of the program:
 - marginal totals are 32-bit sums of the observed counts in cell order.
 
 Run: python3 parameters_reference.py [cases folder]  (writes NAME.cmd and
-NAME.report for every case below)
+NAME.report for every case of parameters_cases.py)
 """
 import itertools
 import math
@@ -27,7 +27,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from reference import F as F_reference, cells_of, degrees_of_freedom, dissimilarity, f32, fit, tail  # noqa: E402
+from reference import F as F_reference, cells_of, degrees_of_freedom, dissimilarity, f32, fit, residuals, tail  # noqa: E402
 
 RULE = ' ' + '-' * 79
 
@@ -479,6 +479,14 @@ class Case:
                 out += ['', ' INDEX OF DISSIMILARITY = ' +
                         F(dissimilarity(self.observed, r['fitted'], self.start), 7, 5)]
             after_matrix = s0 + nv * cols
+            if '1' not in self.options:
+                used = max(used, after_matrix - 1 + 3 * nv)
+                all_vars = list(range(1, nv + 1))
+                lv = {v: levels[v - 1] for v in all_vars}
+                out += ['', RULE, '', '1OBSERVED COUNTS AND FITTED VALUES']
+                cross_table(out, [self.observed, r['fitted']], all_vars, lv, True, 2)
+                out += ['', RULE, '', '1RESIDUALS AND STANDARDIZED RESIDUALS']
+                cross_table(out, list(residuals(self.observed, r['fitted'])), all_vars, lv, False, 2)
             if '4' in self.options:
                 used = max(used, after_matrix - 1 + n + 3 * nv)
                 if used > 10000:
