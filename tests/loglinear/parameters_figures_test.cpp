@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "loglinear/parameter_report_parts.h"
+
+namespace loglinear {
+namespace {
+
+TEST(EffectFigures, StandardErrorZScoreAndTauStayPrintable) {
+  struct Case {
+    float effect;
+    float variance;
+    float standardError;
+    float z;
+  };
+  const Case cases[] = {
+      {-0.245f, 0.0130208f, 0.114109f, -2.14707f},
+      {0.0f, 0.0f, 0.0f, kBeyondAnyField},         // one-level variable: no z-score
+      {0.5f, -1.0e-9f, 0.0f, kBeyondAnyField},      // a completion that rounded below 0
+      {3.0e25f, 1.0e-10f, 1.0e-5f, kBeyondAnyField},   // beyond any field
+      {-3.0e25f, 1.0e-10f, 1.0e-5f, -kBeyondAnyField},
+  };
+  for (const Case& c : cases) {
+    const float se = standardError(c.variance);
+    EXPECT_NEAR(se, c.standardError, 1e-6f) << c.effect;
+    const float z = zScore(c.effect, se);
+    if (std::fabs(c.z) == kBeyondAnyField) {
+      EXPECT_EQ(z, c.z) << c.effect;
+    } else {
+      EXPECT_NEAR(z, c.z, 1e-4f) << c.effect;
+    }
+  }
+}
+
+TEST(EffectFigures, TauIsExpOfTheEffectUpToTheFieldLimit) {
+  EXPECT_FLOAT_EQ(tau(0.0f), 1.0f);
+  EXPECT_NEAR(tau(3.0971f), 22.134f, 0.001f);
+  EXPECT_NEAR(tau(68.0f), std::exp(68.0f), 1e23f);
+  EXPECT_EQ(tau(70.0f), kBeyondAnyField);
+  EXPECT_EQ(tau(693.0f), kBeyondAnyField);  // would leave the 32-bit range
+  EXPECT_EQ(tau(-500.0f), 0.0f);              // underflows to 0
+}
+
+}  // namespace
+}  // namespace loglinear
