@@ -1,7 +1,5 @@
 #include "loglinear/parameter_report.h"
 
-#include <cmath>
-
 #include "frame/numeric.h"
 #include "loglinear/cross_table.h"
 #include "loglinear/parameter_report_parts.h"
@@ -54,6 +52,8 @@ void writeVariableLists(frame::Report& report, const EffectLayout& layout) {
   }
 }
 
+// The column heading (with the tau column when taus are printed) and the
+// grand mean, the element with every slot at 1.
 void writeGrandMean(frame::Report& report, const ParameterWork& work, bool taus) {
   const float grandMean = work.effect(1);
   report.write(kRule);

@@ -1,7 +1,6 @@
 // The row pass of the parameter report: one row per shown level of the
 // subset's multi-parameter variable, or the single row of a subset of
 // two-level variables.
-#include <cmath>
 
 #include "frame/numeric.h"
 #include "loglinear/cross_table.h"

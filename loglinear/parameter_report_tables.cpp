@@ -1,7 +1,6 @@
 // The table pass of the parameter report: the interaction table of a subset
 // with two or more multi-parameter variables, its cells completed at the
 // last levels of default-coded variables, and its tau table.
-#include <cmath>
 
 #include "frame/numeric.h"
 #include "loglinear/cross_table.h"
