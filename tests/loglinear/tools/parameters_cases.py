@@ -53,6 +53,10 @@ CASES = [
     Case('parameters_t_matrix', [4, 3], counts(12, 21), '124',
          [saturated([4, 3]), Model('AB', [[1, 2]], [[1, 2]])],
          design=[('T', 1, [[1, -1, 0, 0], [0.5, 0.5, -1, 0], [1, 1, 1, -3]])]),
+    # A contrast variable inside three-way tables: the cells of B by C
+    # completed in one and in two variables at every contrast row of A.
+    Case('parameters_t_matrix_three_way', [4, 3, 3], counts(36, 45), '12', [saturated([4, 3, 3])],
+         design=[('T', 1, [[1, -1, 0, 0], [1, 1, -2, 0], [1, 1, 1, -3]])]),
     # Orthogonal polynomials on a four-level variable crossed with a
     # three-level one, with taus.
     Case('parameters_polynomials', [4, 3], counts(12, 33), '123', [saturated([4, 3])],
