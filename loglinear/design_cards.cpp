@@ -65,12 +65,12 @@ std::optional<DesignCardKind> selectedKind(const frame::StatementLine& card) {
       if (kindColumn == 'M') return DesignCardKind::SameMatrix;
       return std::nullopt;
     case 'P':
-      if (kindColumn == 'O') return DesignCardKind::PolynomialsFirstHighest;
-      if (kindColumn == 'I') return DesignCardKind::PolynomialsFirstLowest;
+      if (kindColumn == 'O') return DesignCardKind::OrthogonalPolynomialsFirstHighest;
+      if (kindColumn == 'I') return DesignCardKind::OrthogonalPolynomialsFirstLowest;
       return std::nullopt;
     case 'N':
-      if (kindColumn == 'O') return DesignCardKind::NormedPolynomialsFirstHighest;
-      if (kindColumn == 'I') return DesignCardKind::NormedPolynomialsFirstLowest;
+      if (kindColumn == 'O') return DesignCardKind::NormedOrthogonalPolynomialsFirstHighest;
+      if (kindColumn == 'I') return DesignCardKind::NormedOrthogonalPolynomialsFirstLowest;
       return std::nullopt;
     default:
       return std::nullopt;
@@ -125,10 +125,10 @@ bool DesignProcessor::request(DesignCardKind kind, std::span<std::int32_t> varia
       return true;
     case DesignCardKind::SameMatrix:
       return sameMatrix(variables);
-    case DesignCardKind::PolynomialsFirstHighest:
-    case DesignCardKind::PolynomialsFirstLowest:
-    case DesignCardKind::NormedPolynomialsFirstHighest:
-    case DesignCardKind::NormedPolynomialsFirstLowest:
+    case DesignCardKind::OrthogonalPolynomialsFirstHighest:
+    case DesignCardKind::OrthogonalPolynomialsFirstLowest:
+    case DesignCardKind::NormedOrthogonalPolynomialsFirstHighest:
+    case DesignCardKind::NormedOrthogonalPolynomialsFirstLowest:
       return polynomials(kind, variables);
     case DesignCardKind::EndOfDesign:
       break;
@@ -244,10 +244,10 @@ void DesignProcessor::convertToT(std::int32_t start, std::int32_t levels) {
 
 void DesignProcessor::echoRow(std::span<const float> row) {
   // A report narrower than one field still shows one value per record.
-  const std::size_t perLine =
+  const std::size_t valuesPerLine =
       static_cast<std::size_t>(std::clamp<std::int32_t>(state_.LineWidth / 12, 1, 11));
-  for (std::size_t first = 0; first < row.size(); first += perLine) {
-    report_.write(kRow, {row.subspan(first, std::min(perLine, row.size() - first))});
+  for (std::size_t first = 0; first < row.size(); first += valuesPerLine) {
+    report_.write(kRow, {row.subspan(first, std::min(valuesPerLine, row.size() - first))});
   }
 }
 

@@ -21,10 +21,10 @@ enum class DesignCardKind : std::int32_t {
   UserXMatrix = 2,
   ReturnToDefault = 3,
   SameMatrix = 4,
-  PolynomialsFirstHighest = 5,
-  PolynomialsFirstLowest = 6,
-  NormedPolynomialsFirstHighest = 7,
-  NormedPolynomialsFirstLowest = 8,
+  OrthogonalPolynomialsFirstHighest = 5,
+  OrthogonalPolynomialsFirstLowest = 6,
+  NormedOrthogonalPolynomialsFirstHighest = 7,
+  NormedOrthogonalPolynomialsFirstLowest = 8,
 };
 
 // The kind that columns 1 and 8 of a card select; nullopt when they select

@@ -15,13 +15,13 @@ const frame::Layout kNormedTitle{
     "(/' NORMED ORTHOGONAL POLONOMIALS GENERATED FOR VAR',4A2/20(1X,A2))"};
 
 bool firstLevelLowest(DesignCardKind kind) {
-  return kind == DesignCardKind::PolynomialsFirstLowest ||
-         kind == DesignCardKind::NormedPolynomialsFirstLowest;
+  return kind == DesignCardKind::OrthogonalPolynomialsFirstLowest ||
+         kind == DesignCardKind::NormedOrthogonalPolynomialsFirstLowest;
 }
 
 bool normedCard(DesignCardKind kind) {
-  return kind == DesignCardKind::NormedPolynomialsFirstHighest ||
-         kind == DesignCardKind::NormedPolynomialsFirstLowest;
+  return kind == DesignCardKind::NormedOrthogonalPolynomialsFirstHighest ||
+         kind == DesignCardKind::NormedOrthogonalPolynomialsFirstLowest;
 }
 
 }  // namespace

@@ -115,11 +115,11 @@ TEST(DesignCards, KindSelectedByColumnsOneAndEight) {
       {"S        A", std::nullopt},  // S with a blank column 8
       {"DEFAULT  A", DesignCardKind::ReturnToDefault},
       {"D      Q A", DesignCardKind::ReturnToDefault},
-      {"POLY   O A", DesignCardKind::PolynomialsFirstHighest},
-      {"POLY   I A", DesignCardKind::PolynomialsFirstLowest},
+      {"POLY   O A", DesignCardKind::OrthogonalPolynomialsFirstHighest},
+      {"POLY   I A", DesignCardKind::OrthogonalPolynomialsFirstLowest},
       {"P      X A", std::nullopt},
-      {"NORMED O A", DesignCardKind::NormedPolynomialsFirstHighest},
-      {"NORMED I A", DesignCardKind::NormedPolynomialsFirstLowest},
+      {"NORMED O A", DesignCardKind::NormedOrthogonalPolynomialsFirstHighest},
+      {"NORMED I A", DesignCardKind::NormedOrthogonalPolynomialsFirstLowest},
       {"N      T A", std::nullopt},
       {"s      t A", std::nullopt},  // letters are compared in upper case only
       {"X      T A", std::nullopt},
