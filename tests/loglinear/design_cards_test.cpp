@@ -428,5 +428,34 @@ TEST(DesignCards, StorageFailureStoresNothing) {
   EXPECT_EQ(run.data(6241), 7.0f);
 }
 
+TEST(DesignCards, MatrixEndingOnTheLastElementFits) {
+  struct Case {
+    std::vector<std::int32_t> levels;
+    std::int32_t storageUsed;  // the high-water mark after the statement
+    bool fits;
+  };
+  // A matrix of 12 levels (132 words) at position 1 ends at element
+  // DesignHeaderStart + V + 131: with TABLE 12 411 (N 4932) that is
+  // 9867 + 2 + 131 = 10000; a third, one-level variable moves it to 10002.
+  const Case cases[] = {
+      {{12, 411}, 10000, true},
+      {{12, 411, 1}, 10002, false},
+  };
+  std::vector<std::string> lines{"SET    T A"};
+  for (int r = 0; r < 11; ++r) lines.push_back("1 -1 0 0 0 0 0 0 0 0 0 0");
+  lines.push_back("");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.levels.size());
+    DesignRun run(c.levels);
+    run.run(lines);
+    EXPECT_EQ(run.report.errorCount, c.fits ? 0 : 1);
+    EXPECT_EQ(run.state.StorageUsed, c.storageUsed);
+    EXPECT_EQ(run.header(1), c.fits ? 1 : 0);
+    if (c.fits) {
+      EXPECT_EQ(run.state.NextFree, WorkArray::kSize + 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace loglinear
