@@ -255,5 +255,59 @@ TEST(Svd, DiagonalizationCancelsBehindAZeroDiagonal) {
   }
 }
 
+
+// Bidiagonal forms whose superdiagonal the sweeps cannot make negligible by
+// the extended-precision test: the budget of 10 x n sweeps for the whole
+// call runs out (status 129) and every later value gets at most one more
+// sweep.  Expected values from tests/association/tools/bidiagonal_ext.py,
+// which emulates the extended arithmetic exactly; with a budget reset per
+// singular value the seven-element case ends differently.
+TEST(Svd, SweepBudgetOfTheWholeCallRunsOut) {
+  struct Exhausted {
+    std::vector<double> q, e;       // on entry; e[0] unused
+    std::vector<double> wantQ, wantE;
+    std::vector<double> wantV, wantB;  // V by columns, B by rows; empty: not checked
+  };
+  const double t = std::ldexp(1.0, -59), u = std::ldexp(1.0, -54);
+  const std::vector<Exhausted> cases = {
+      {{1, 1, 1},
+       {0, t, u},
+       {1, 1, 0x1.fffffffffffffp-1},
+       {0, 0, -0x1.f84fe4cb59bbp-55},
+       {-0x1.b53c3b34fe9bdp-1, 0x1.9f6466c56af75p-2, 0x1.4da807a63fdbbp-2, 0x1.d823e53ba4113p-2,
+        0x1.c2a7e0f4a4494p-1, 0x1.cd4091f00d6a2p-4, -0x1.edce18e208098p-3, 0x1.f8a13b27e419fp-3,
+        -0x1.e09cb8cf9c876p-1},
+       {-0x1.b53c3b34fe9bep-1, 0x1.9f6466c56af75p-2, 0x1.4da807a63fdbcp-2, 0x1.d823e53ba4114p-2,
+        0x1.c2a7e0f4a4494p-1, 0x1.cd4091f00d69dp-4, -0x1.edce18e20809cp-3, 0x1.f8a13b27e419ep-3,
+        -0x1.e09cb8cf9c877p-1}},
+      {{1, 1, 1, 1, 1, 1, 1},
+       {0, std::ldexp(1.0, -59), std::ldexp(1.0, -3), std::ldexp(1.0, -56), std::ldexp(1.0, -32),
+        std::ldexp(1.0, -62), std::ldexp(1.0, -53)},
+       {0x1.107fe00e50177p+0, 0x1.0000000080000p+0, 0x1.fffffffffffffp-1, 0x1.fffffffffffffp-1,
+        0x1.ffffffffff008p-1, 0x1.ffffffff00001p-1, 0x1.e0ffc022d5c46p-1},
+       {0, 0x1.0e4p-59, 0x1.c312aa2bb668p-17, 0, -0x1p-53, 0, 0x1.6a2p-54},
+       {},
+       {}},
+  };
+  for (const Exhausted& c : cases) {
+    const int n = static_cast<int>(c.q.size());
+    std::vector<double> q = c.q, e = c.e;
+    std::vector<double> v(n * n, 0.0), b(n * n, 0.0);
+    for (int i = 0; i < n; ++i) v[i + n * i] = b[i + n * i] = 1.0;
+    std::int32_t status = -1;
+    DiagonalizeBidiagonal(q.data(), e.data(), n, v.data(), n, n, b.data(), n, n, status);
+    EXPECT_EQ(status, kSvdSweepsExhausted) << "n = " << n;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(q[i], c.wantQ[i]) << "n = " << n << ", q(" << i + 1 << ")";
+      EXPECT_EQ(e[i], c.wantE[i]) << "n = " << n << ", e(" << i + 1 << ")";
+    }
+    for (std::size_t x = 0; x < c.wantV.size(); ++x) EXPECT_EQ(v[x], c.wantV[x]) << "V element " << x;
+    for (std::size_t x = 0; x < c.wantB.size(); ++x) {
+      const int r = static_cast<int>(x) / n, col = static_cast<int>(x) % n;
+      EXPECT_EQ(b[r + n * col], c.wantB[x]) << "B(" << r + 1 << "," << col + 1 << ")";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace association
