@@ -72,7 +72,12 @@ void writeRateTypeHeading(const RateState& s, frame::Report& report) {
       frame::Layout{"(/' RATES PURGED OF MARGINAL CG AND 3-FACTOR CGD'/' STANDARD GROUP = ',I4)"},
   };
   report.write(kRule);
-  report.write(kHeadings[s.RateType], {s.StandardGroup});
+  // The crude rates' heading has no standard group field.
+  if (s.RateType == 0) {
+    report.write(kHeadings[0]);
+  } else {
+    report.write(kHeadings[s.RateType], {s.StandardGroup});
+  }
   report.write(kRule);
 }
 
