@@ -124,7 +124,8 @@ void ComputeJackknifeDeviations(RateState& s, AnalysisWork& work, float toleranc
       for (std::int32_t d = 1; d <= K; ++d) {
         const float weight = s.ObservedTable(c, g, d);
         if (!(weight >= 1.0f)) continue;
-        // A replicate that leaves its group without observations has no rates.
+        // A replicate whose group total would fall to 0 or below (a group of
+        // one cell holding 1) cannot be rescaled: its rates would be 0/0.
         if (!(frame::f32(ext(s.GroupTotals[g]) - 1) > 0.0f)) continue;
         // Under option 3 each replicate refits the observed table.
         if (fits) copyObserved(s);
