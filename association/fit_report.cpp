@@ -60,6 +60,22 @@ static const frame::Layout kTableFit{
 
 static const frame::Layout kConvergence{"(/1X,'CONVERGENCE ON CYCLE',I5,5X,'MAX DIF = ',F7.5)"};
 
+// The smallest magnitude that no longer rounds to a finite 32-bit real.
+const ext kBeyondFloat = (ext(2.0) - ext(1.0) / 16777216.0) * 0x1p127L;
+
+// Adds a term to a running sum held as a 32-bit real.  A sum that leaves the
+// range of a 32-bit real has no finite value: it is held as an infinity of
+// its sign from then on, and prints as asterisks.
+void addRounded32(float& sum, ext term) {
+  if (std::isinf(sum)) return;
+  const ext next = ext(sum) + term;
+  if (std::fabs(next) >= kBeyondFloat) {
+    sum = next > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return;
+  }
+  sum = f32(next);
+}
+
 // A quotient whose divisor is 0 has no value: it prints as asterisks.
 double ratio(ext numerator, double divisor) {
   if (divisor == 0.0) return kInfinity;
@@ -196,7 +212,9 @@ void addAbsoluteDeviations(const AssociationState& state, int k, double& sum) {
   for (int i = 1; i <= state.dims.RowCount; ++i) {
     for (int j = 1; j <= state.dims.ColumnCount; ++j) {
       if (state.CellWeights(i, j, k) <= 0.0) continue;
-      sum = f64(ext(sum) + std::fabs(ext(state.ObservedCounts(i, j, k)) - state.FittedCounts(i, j, k)));
+      // A sum beyond the range of a 64-bit real is held as infinity.
+      const ext next = ext(sum) + std::fabs(ext(state.ObservedCounts(i, j, k)) - state.FittedCounts(i, j, k));
+      sum = std::fabs(next) > std::numeric_limits<double>::max() ? kInfinity : f64(next);
     }
   }
 }
@@ -248,8 +266,8 @@ void ComputeFitStatistics(AssociationState& state) {
   state.PearsonByGroup(whole) = 0.0;
   state.LikelihoodRatioByGroup(whole) = 0.0;
   for (int k = 1; k <= d.GroupCount; ++k) {
-    frame::RoundedSum<float> pearson;
-    frame::RoundedSum<float> likelihood;
+    float pearson = 0.0f;
+    float likelihood = 0.0f;
     for (int j = 1; j <= d.ColumnCount; ++j) {
       for (int i = 1; i <= d.RowCount; ++i) {
         const double f = state.ObservedCounts(i, j, k);
@@ -257,17 +275,17 @@ void ComputeFitStatistics(AssociationState& state) {
         if (!(fitted > 0.0 && state.CellWeights(i, j, k) > 0.0)) continue;
         // A fitted count that overflowed: both statistics have no finite value.
         if (!std::isfinite(fitted)) {
-          pearson.value = std::numeric_limits<float>::infinity();
-          if (f > kCountFloor) likelihood.value = -std::numeric_limits<float>::infinity();
+          pearson = std::numeric_limits<float>::infinity();
+          if (f > kCountFloor) likelihood = -std::numeric_limits<float>::infinity();
           continue;
         }
         const ext diff = ext(f) - fitted;
-        pearson += diff * diff / fitted;
-        if (f > kCountFloor) likelihood += ext(f) * frame::checkedLog(ext(f) / fitted);
+        addRounded32(pearson, diff * diff / fitted);
+        if (f > kCountFloor) addRounded32(likelihood, ext(f) * frame::checkedLog(ext(f) / fitted));
       }
     }
-    state.PearsonByGroup(k) = pearson.value;
-    state.LikelihoodRatioByGroup(k) = f64(ext(2.0) * likelihood.value);
+    state.PearsonByGroup(k) = pearson;
+    state.LikelihoodRatioByGroup(k) = f64(ext(2.0) * likelihood);
     state.PearsonByGroup(whole) = f64(ext(state.PearsonByGroup(whole)) + state.PearsonByGroup(k));
     state.LikelihoodRatioByGroup(whole) =
         f64(ext(state.LikelihoodRatioByGroup(whole)) + state.LikelihoodRatioByGroup(k));

@@ -25,7 +25,7 @@ def f32(x):
 
 
 def edit_f(value, w, d, sig=16):
-    if value is None or math.isinf(value) or math.isnan(value):
+    if value is None or math.isinf(value) or math.isnan(value) or abs(value) >= 10.0 ** w:
         return '*' * w
     exact = Decimal(abs(value))
     if exact == 0:
@@ -43,6 +43,16 @@ def edit_f(value, w, d, sig=16):
     if value < 0 and exact != 0 and exact >= Decimal(10) ** (-d - 1):
         text = '-' + text
     return ('*' * w) if len(text) > w else text.rjust(w)
+
+
+def add32(total, term):
+    """A 32-bit running sum; beyond the 32-bit range it holds an infinity."""
+    if math.isinf(total):
+        return total
+    t = total + term
+    if abs(t) >= (2 - 2 ** -24) * 2.0 ** 127:
+        return math.copysign(math.inf, t)
+    return f32(t)
 
 
 def edit_i(v, w):
@@ -685,9 +695,9 @@ def report_analysis(st):
                     if f > 0.001:
                         g = -math.inf
                 elif Fi > 0 and st.w[i][j][k] > 0:
-                    x = f32(x + (f - Fi) ** 2 / Fi)
+                    x = add32(x, (f - Fi) ** 2 / Fi)
                     if f > 0.001:
-                        g = f32(g + f * math.log(f / Fi))
+                        g = add32(g, f * math.log(f / Fi))
         X2[k], G2[k] = x, 2 * g
     X2[ng + 1] = sum(X2[k] for k in range(1, ng + 1))
     G2[ng + 1] = sum(G2[k] for k in range(1, ng + 1))
