@@ -14,16 +14,11 @@ void WriteInvalidStandardGroupWarning(frame::Report& report) {
 
 RateTokens ScanRateTokens(const frame::StatementLine& line) {
   RateTokens tokens;
-  for (int i = 6; i <= 80; ++i) {
-    if (line.column(i) != ' ' || line.column(i + 1) == ' ') continue;
-    int end = i + 2;  // the blank that ends the token
-    while (end <= 80 && line.column(end) != ' ') ++end;
-    if (end > 80) return tokens;
-    // The token's field: its leading blank and at most seven more columns.
-    tokens.rateType = frame::readIntegerField(line.columns(i, std::min(end - 1, i + 7)));
+  if (auto first = frame::nextBlankDelimitedToken(line, 6)) {
+    int end = first->endColumn;
+    tokens.rateType = first->value;
     tokens.standardGroup = frame::readIntegerField(line.columns(end, std::min(end + 7, 80)));
     tokens.complete = true;
-    return tokens;
   }
   return tokens;
 }
