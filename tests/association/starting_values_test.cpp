@@ -205,6 +205,24 @@ TEST(StartingValues, RestrictedAverageWithoutCountsUsesEqualShares) {
   EXPECT_EQ(work->grandTotal, 0.0);
   EXPECT_EQ(s->PHI(1, 1), 0.0);
   EXPECT_EQ(s->PHI(1, 2), 0.0);
+  // Counts only in cells of weight 0: the total is 0, and the groups' own
+  // singular values enter the average with equal shares.
+  const Table g1{{10, 40}, {30, 20}}, g2{{60, 90}, {100, 50}};
+  auto free = stateFor({g1, g2}, 1);
+  auto zeros = stateFor({g1, g2}, 1);
+  zeros->restrictions.PHI[1] = 1;
+  for (int k = 1; k <= 2; ++k) {
+    for (int i = 1; i <= 2; ++i) {
+      for (int j = 1; j <= 2; ++j) free->CellWeights(i, j, k) = zeros->CellWeights(i, j, k) = 0.0;
+    }
+  }
+  ComputeStartingValues(*free, *work);
+  ComputeStartingValues(*zeros, *work);
+  EXPECT_EQ(work->grandTotal, 0.0);
+  const double expected = 0.5 * free->PHI(1, 1) + 0.5 * free->PHI(1, 2);
+  EXPECT_NE(free->PHI(1, 1), free->PHI(1, 2));
+  EXPECT_NEAR(zeros->PHI(1, 1), expected, 1e-15);
+  EXPECT_NEAR(zeros->PHI(1, 2), expected, 1e-15);
 }
 
 }  // namespace
