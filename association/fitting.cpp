@@ -16,12 +16,27 @@ bool takesPart(const AssociationState& state, int i, int j, int k) {
   return state.CellWeights(i, j, k) > 0.0;
 }
 
-// value + num / den; a step with nothing to divide by, or one that would
-// leave the range of a 64-bit real, leaves the parameter as it is.
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+// Adds a term to a running sum held as a 64-bit real.  A sum that leaves the
+// range of a 64-bit real is held as an infinity of its sign from then on.
+void addHeld(double& sum, ext term) {
+  if (std::isinf(sum)) return;
+  const ext next = ext(sum) + term;
+  if (std::fabs(next) > kLargest) {
+    sum = next > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+    return;
+  }
+  sum = f64(next);
+}
+
+// value + num / den; a step with nothing to divide by, a sum beyond the
+// range of a 64-bit real, or a step that would leave that range leaves the
+// parameter as it is.
 double newtonStep(double value, ext num, double den) {
-  if (den == 0.0) return value;
+  if (den == 0.0 || !std::isfinite(den) || !std::isfinite(num)) return value;
   const ext stepped = ext(value) + num / den;
-  if (std::fabs(stepped) > std::numeric_limits<double>::max()) return value;
+  if (std::fabs(stepped) > kLargest) return value;
   return f64(stepped);
 }
 
@@ -40,7 +55,7 @@ bool ComputeFittedCounts(CountTable& fitted, const AssociationState& state) {
         const ext count =
             ext(state.CellWeights(i, j, k)) *
             frame::checkedExp(ext(state.ColTau(j, k)) + state.ConstantTau(k) + state.RowTau(i, k) + s);
-        if (std::fabs(count) > std::numeric_limits<double>::max()) {
+        if (std::fabs(count) > kLargest) {
           fitted(i, j, k) = std::numeric_limits<double>::infinity();
           finite = false;
         } else {
@@ -68,7 +83,7 @@ void SumMargins(std::int32_t selector, const CountTable& table, MarginTable& mar
         double& target = selector == kColumnMargins ? margin(j, k)
                          : selector == kRowMargins  ? margin(i, k)
                                                     : margin(i, j);
-        target = f64(ext(target) + table(i, j, k));
+        addHeld(target, table(i, j, k));
       }
     }
   }
@@ -85,6 +100,7 @@ bool UpdateMainEffects(std::int32_t selector, AssociationState& state, FittingWo
       double& tau = rows ? state.RowTau(a, k) : state.ColTau(a, k);
       const double observed = work.observedMargin(a, k);
       const double expected = work.expectedMargin(a, k);
+      if (!std::isfinite(observed) || !std::isfinite(expected)) continue;
       tau = newtonStep(tau, ext(observed) - expected, expected);
     }
   }
@@ -115,8 +131,8 @@ bool UpdateScores(std::int32_t selector, ScoreTable& updated, const ScoreTable& 
             if (!takesPart(state, i, j, h)) continue;
             const ext y = other(b, m, h);
             const ext phi = state.PHI(m, h);
-            num = f64(ext(num) + (ext(state.ObservedCounts(i, j, h)) - g(i, j, h)) * y * phi);
-            den = f64(ext(den) + y * y * g(i, j, h) * (phi * phi));
+            addHeld(num, (ext(state.ObservedCounts(i, j, h)) - g(i, j, h)) * y * phi);
+            addHeld(den, y * y * g(i, j, h) * (phi * phi));
           }
         }
         updated(a, m, k) = newtonStep(updated(a, m, k), num, den);
@@ -143,8 +159,8 @@ bool UpdateAssociation(AssociationState& state, FittingWork& work) {
             if (!takesPart(state, i, j, h)) continue;
             const ext mu = state.MU(i, m, h);
             const ext nu = state.NU(j, m, h);
-            num = f64(ext(num) + (ext(state.ObservedCounts(i, j, h)) - g(i, j, h)) * mu * nu);
-            den = f64(ext(den) + mu * mu * (nu * nu) * g(i, j, h));
+            addHeld(num, (ext(state.ObservedCounts(i, j, h)) - g(i, j, h)) * mu * nu);
+            addHeld(den, mu * mu * (nu * nu) * g(i, j, h));
           }
         }
       }

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
+
+#include "frame/runtime.h"
 
 namespace association {
 namespace {
@@ -139,6 +144,58 @@ TEST(TestConvergence, MaxDifOverAllCellsAndCopy) {
   TestConvergence(*s, -1.0);
   EXPECT_EQ(s->MaxDif, 0.0);
   EXPECT_EQ(s->Converged, 0);
+}
+
+
+// Fitted counts near the top of the 64-bit range in group 1 make a Newton
+// sum of that group leave the range.  With the floating-point traps of the
+// programs on, the step must neither trap nor store an infinity: group 1's
+// parameter stays as it was, group 2's takes its step.
+TEST(NewtonSteps, SumBeyondTheRangeOfARealLeavesTheParameter) {
+  struct Case {
+    std::string name;
+    std::function<void(AssociationState&)> setUp;
+    std::function<bool(AssociationState&, FittingWork&)> step;
+    std::function<double(const AssociationState&, int k)> parameter;
+  };
+  const std::vector<Case> cases = {
+      {"row effects: the expected margin of row 3",
+       [](AssociationState& s) { s.ConstantTau(1) = 709.0; },
+       [](AssociationState& s, FittingWork& w) { return UpdateMainEffects(kRowMargins, s, w); },
+       [](const AssociationState& s, int k) { return s.RowTau(3, k); }},
+      {"row scores: the denominator of row 1",
+       [](AssociationState& s) {
+         s.ConstantTau(1) = 700.0;
+         s.PHI(1, 1) = 1000.0;
+         for (int a = 1; a <= 3; ++a) s.MU(a, 1, 1) = (a - 2) * 1e-3;
+       },
+       [](AssociationState& s, FittingWork& w) {
+         return UpdateScores(kRowMargins, s.MU, s.NU, s.restrictions.MU, s, w);
+       },
+       [](const AssociationState& s, int k) { return s.MU(1, 1, k); }},
+      {"association: the denominator of PHI",
+       [](AssociationState& s) {
+         s.ConstantTau(1) = 709.0;
+         s.PHI(1, 1) = 0.01;
+         for (int a = 1; a <= 3; ++a) s.MU(a, 1, 1) = (a - 2) * 10.0;
+       },
+       [](AssociationState& s, FittingWork& w) { return UpdateAssociation(s, w); },
+       [](const AssociationState& s, int k) { return s.PHI(1, k); }},
+  };
+  for (const Case& c : cases) {
+    auto s = twoGroups();
+    c.setUp(*s);
+    const double before1 = c.parameter(*s, 1), before2 = c.parameter(*s, 2);
+    auto work = std::make_unique<FittingWork>();
+    frame::enableFloatingPointTraps();
+    const bool finite = c.step(*s, *work);
+    fedisableexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_TRUE(finite) << c.name;
+    EXPECT_EQ(c.parameter(*s, 1), before1) << c.name;
+    EXPECT_NE(c.parameter(*s, 2), before2) << c.name;
+    EXPECT_TRUE(std::isfinite(c.parameter(*s, 2))) << c.name;
+  }
 }
 
 }  // namespace
