@@ -1,6 +1,7 @@
 #include "association/scores.h"
 
 #include <array>
+#include <limits>
 
 #include "frame/numeric.h"
 
@@ -34,6 +35,21 @@ void normalizeDimension(ScoreTable& x, int count, const Weights& v, int m, int k
 // X(.,m) = X(.,m) - c X(.,p).
 void subtractProjection(ScoreTable& x, int count, int m, int p, int k, double c) {
   for (int a = 1; a <= count; ++a) x(a, m, k) = f64(ext(x(a, m, k)) - ext(c) * x(a, p, k));
+}
+
+// False when the weighted sum of squares of some dimension of group k leaves
+// the range of a 64-bit real (the scores of a diverging fit).  Otherwise no
+// inner product of the normalisation can leave it either.
+bool lengthsInRange(const ScoreTable& x, int count, const Weights& v, int dimensions, int k) {
+  for (int m = 1; m <= dimensions; ++m) {
+    double squares = 0.0;
+    for (int a = 1; a <= count; ++a) {
+      const ext next = ext(squares) + ext(v(a, k)) * (ext(x(a, m, k)) * x(a, m, k));
+      if (next > std::numeric_limits<double>::max()) return false;
+      squares = f64(next);
+    }
+  }
+  return true;
 }
 
 void normalizePlain(ScoreTable& x, int count, const Weights& v, bool skip, int dimensions,
@@ -112,6 +128,8 @@ void NormalizeScores(ScoreTable& scores, int count, const Weights& weights,
   }
   const bool plain = dimensions == 1 || restricted == 0 || restricted == dimensions;
   for (int k = 1; k <= dims.GroupCount; ++k) {
+    // Scores beyond the range of the sums are left as they are.
+    if (!lengthsInRange(scores, count, weights, dimensions, k)) continue;
     if (plain) {
       normalizePlain(scores, count, weights, skip, dimensions, k);
     } else {

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <memory>
 
 #include "association/fitting.h"
+#include "frame/runtime.h"
 
 namespace association {
 namespace {
@@ -156,6 +158,26 @@ TEST(NormalizeScores, ZeroLengthDimensionIsLeftAsItIs) {
   NormalizeScores(s->MU, 4, s->RowWeights, flags, false, s->dims);
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(s->MU(i, 2, 1), 0.0);
   EXPECT_NEAR(inner(s->MU, s->RowWeights, 4, 1, 1, 1), 1.0, 1e-14);
+}
+
+
+// Scores of a diverging fit whose weighted sum of squares leaves the range of
+// a 64-bit real: with the floating-point traps of the programs on, that
+// group's scores are left as they are, and the other group is normalised.
+TEST(NormalizeScores, ScoresBeyondTheRangeOfTheSumsAreLeftAsTheyAre) {
+  for (const DimensionFlags flags : {DimensionFlags{}, DimensionFlags{0, 0, 1, 0}}) {
+    auto s = scoredState();
+    for (int i = 1; i <= 4; ++i) s->MU(i, 3, 1) = 1e160 * i;
+    auto before = std::make_unique<ScoreTable>(s->MU);
+    frame::enableFloatingPointTraps();
+    NormalizeScores(s->MU, 4, s->RowWeights, flags, false, s->dims);
+    fedisableexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (int m = 1; m <= 3; ++m) {
+      for (int i = 1; i <= 4; ++i) EXPECT_EQ(s->MU(i, m, 1), (*before)(i, m, 1));
+      EXPECT_NEAR(inner(s->MU, s->RowWeights, 4, m, m, 2), 1.0, 1e-14);
+    }
+  }
 }
 
 }  // namespace
