@@ -309,5 +309,55 @@ TEST(Svd, SweepBudgetOfTheWholeCallRunsOut) {
   }
 }
 
+
+// The whole decomposition bit for bit, signs included (they become the signs
+// of the printed scores), against tests/association/tools/bidiagonal_ext.py
+// run with "svd", which emulates the extended arithmetic exactly.  The
+// second matrix is the double-centred log table of the counts (1, 0),
+// (0, 0), (1, 10): its second singular value is of the order of rounding,
+// where plain 64-bit arithmetic turns the signs of the vectors round.
+TEST(Svd, ExactOutcomeOfTheExtendedArithmetic) {
+  struct Exact {
+    std::vector<std::vector<double>> rows;
+    std::vector<double> s, v, u;  // V by columns, U' by rows
+  };
+  const std::vector<Exact> cases = {
+      {{{3, 1, 2}, {-1, 4, 0.5}, {2, 2, -3}, {0.25, 1, 1}},
+       {0x1.34c77cbbd8450p+2, 0x1.e158e1b9f02a2p+1, 0x1.cb9d8fc646c9fp+1},
+       {-0x1.5532e78afbd20p-2, -0x1.df447c39f5ba7p-1, 0x1.ce8376a5581e6p-4, 0x1.d23b20ec77123p-4,
+        0x1.43610b79868ccp-4, 0x1.fb104f2a26817p-1, 0x1.df3613a848086p-1, -0x1.5f121f27d22b3p-2,
+        -0x1.48ac89d862303p-4},
+       {-0x1.6ae66640269a1p-2, -0x1.63fee2c6af165p-1, -0x1.315791aef900ap-1, -0x1.80c64d0f45e2fp-3,
+        0x1.46eb3862344a4p-1, 0x1.7bac4efbd975bp-3, -0x1.6005b4df52ff8p-1, 0x1.2aec93486a13cp-2,
+        0x1.489a5d47a7d67p-1, -0x1.4eb85a7d7dd38p-1, 0x1.96effa7f2e1a4p-2, -0x1.af67ef56860eep-5,
+        -0x1.df6689b7e6350p-3, -0x1.df6689b7e6350p-3, 0x1.df6689b7e6348p-4, 0x1.df6689b7e6350p-1}},
+      {{{0x1.57da4b0538deep+1, -0x1.57da4b0538defp+1},
+        {-0x1.88f97a4f1c6c7p-1, 0x1.88f97a4f1c6c4p-1},
+        {-0x1.eb37d8e2e387ap+0, 0x1.eb37d8e2e3878p+0}},
+       {0x1.32c400dfb3964p+2, 0x1.c48c6001f0ac0p-52},
+       {-0x1.6a09e667f3bcdp-1, 0x1.6a09e667f3bccp-1, 0x1.6a09e667f3bccp-1, 0x1.6a09e667f3bcdp-1},
+       {-0x1.95cedeec53fcfp-1, 0x1.cfc7da32a9212p-3, 0x1.21dce85fa9b4dp-1, -0x1.2d751aa0edef2p-1,
+        -0x1.0d1e0cdaee737p-1, -0x1.3a64b9bcedba4p-1, 0x1.44a57f2376644p-3, -0x1.a3da5f0022436p-1,
+        0x1.199145b2dd8acp-1}},
+  };
+  for (const Exact& c : cases) {
+    Decomposition d = decompose(c.rows);
+    const int m = static_cast<int>(c.rows.size());
+    const int n = static_cast<int>(c.rows[0].size());
+    EXPECT_EQ(d.status, kSvdComplete);
+    for (int j = 1; j <= n; ++j) EXPECT_EQ(d.s[j - 1], c.s[j - 1]) << m << "x" << n << " S(" << j << ")";
+    for (int col = 1; col <= n; ++col) {
+      for (int r = 1; r <= n; ++r) {
+        EXPECT_EQ(d.A(r, col), c.v[(col - 1) * n + (r - 1)]) << m << "x" << n << " V(" << r << "," << col << ")";
+      }
+    }
+    for (int r = 1; r <= m; ++r) {
+      for (int col = 1; col <= m; ++col) {
+        EXPECT_EQ(d.B(r, col), c.u[(r - 1) * m + (col - 1)]) << m << "x" << n << " U'(" << r << "," << col << ")";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace association
