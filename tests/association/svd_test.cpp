@@ -315,7 +315,7 @@ TEST(Svd, SweepBudgetOfTheWholeCallRunsOut) {
 // run with "svd", which emulates the extended arithmetic exactly.  The
 // second matrix is the double-centred log table of the counts (1, 0),
 // (0, 0), (1, 10): its second singular value is of the order of rounding,
-// where plain 64-bit arithmetic turns the signs of the vectors round.
+// so the signs of the vectors hang on the exact arithmetic of every step.
 TEST(Svd, ExactOutcomeOfTheExtendedArithmetic) {
   struct Exact {
     std::vector<std::vector<double>> rows;
