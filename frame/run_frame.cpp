@@ -49,9 +49,10 @@ std::string takeFileName(std::vector<std::string>& arguments, std::size_t& next,
     std::string name(trimBlanks(arguments[next++]));
     if (!name.empty()) return name;
   }
+  // The whole prompt is shown again after every blank answer.
   DeviceRecordFile& console = consoleDevice();
-  console.putRecord(" File name missing or blank - please enter file name");
   for (;;) {
+    console.putRecord(" File name missing or blank - please enter file name");
     console.putRecord(" UNIT " + std::to_string(unit) + "? ");
     std::string answer;
     if (consoleInput().nextRecord(answer) != ReadStatus::Ok) {
