@@ -847,7 +847,8 @@ def run(cmd_lines):
            ' SYSTEM DATE AND TIME:  00-00-0000    00:00:00', '', '', '']
     st = State()
     errors = warnings = 0
-    lines = [l.rstrip('\n')[:80].ljust(80) for l in cmd_lines]
+    # Statement lines are cut at column 80; value records are read whole.
+    lines = [l.rstrip('\n') for l in cmd_lines]
     err = None
     fmt = 'FREE'
     E1 = ['  END-OF-FILE ENCOUNTERED BEFORE FINISH STATEMENT.', '  INPUT COMMAND FILE MAY BE CORRUPT.',
@@ -855,7 +856,7 @@ def run(cmd_lines):
     finished = False
     try:
         while lines:
-            line = lines.pop(0)
+            line = lines.pop(0)[:80].ljust(80)
             kw = line[:3]
             if kw == 'FIN':
                 finished = True
