@@ -4,35 +4,19 @@
 // alone, and the whole run with and without the cell tables.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "frame/records.h"
 #include "loglinear/model_run.h"
 #include "loglinear/module.h"
 #include "test_table.h"
 
-// Every allocation of the process is counted, so that a run can show that
-// fitting and writing allocate nothing per cell or per record (the few of
-// a run are the in-memory command input of the continuation lines).
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
+// Every allocation of the process is counted (allocation_counter), so that a
+// run can show that fitting and writing allocate nothing per cell or per
+// record (the few of a run are the in-memory command input of the
+// continuation lines).
 namespace loglinear {
 namespace {
 
@@ -84,7 +68,7 @@ void runModelBenchmark(benchmark::State& bench, const Problem& problem, bool cel
   fillCounts(table.state);
   StatementState statements{true, true, 0, 0};
   static ResidualArray residuals;
-  const long allocationsBefore = allocations;
+  const long allocationsBefore = testing_support::allocationCount();
   for (auto _ : bench) {
     frame::MemorySource source(problem.continuation);
     frame::CommandInput commands(source);
@@ -94,7 +78,7 @@ void runModelBenchmark(benchmark::State& bench, const Problem& problem, bool cel
     if (flow != frame::Flow::Continue) bench.SkipWithError("the model run failed");
   }
   bench.counters["allocations"] = benchmark::Counter(
-      static_cast<double>(allocations - allocationsBefore), benchmark::Counter::kAvgIterations);
+      static_cast<double>(testing_support::allocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
   bench.counters["cycles"] = table.state.FinalIteration;
   bench.counters["records"] = benchmark::Counter(static_cast<double>(sink.records),
                                                   benchmark::Counter::kAvgIterations);
