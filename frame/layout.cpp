@@ -295,6 +295,9 @@ bool Layout::compile(std::string_view text, Layout& layout, std::string& why) {
       layout.hasData_ = true;
     }
   }
+  for (std::size_t i = layout.reversion_; i < layout.items_.size(); ++i) {
+    if (isDataEdit(layout.items_[i].kind)) layout.reversionHasData_ = true;
+  }
   return true;
 }
 

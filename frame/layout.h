@@ -56,6 +56,9 @@ class Layout {
   // and values remain: the last group at the outermost level, or 0.
   std::size_t reversionPoint() const { return reversion_; }
   bool hasDataEdit() const { return hasData_; }
+  // True when a data edit descriptor stands at or after the reversion
+  // point, so that taking the layout up again can transfer a value.
+  bool reversionHasDataEdit() const { return reversionHasData_; }
 
  private:
   Layout() = default;
@@ -63,6 +66,7 @@ class Layout {
   std::vector<Descriptor> items_;
   std::size_t reversion_ = 0;
   bool hasData_ = false;
+  bool reversionHasData_ = false;
 };
 
 // Walks a layout for one write or read: repeat counts, groups, reversion.
@@ -79,7 +83,8 @@ class FormatControl {
   template <class Handler>
   const Descriptor* next(Handler& handler, bool valueRemains);
 
-  // True when the layout would cycle for ever without a data edit descriptor.
+  // True when the layout would cycle for ever without a data edit descriptor
+  // (none in the layout, or none from its reversion point on).
   bool stalled() const { return stalled_; }
 
  private:
@@ -101,7 +106,7 @@ const Descriptor* FormatControl::next(Handler& handler, bool valueRemains) {
   for (;;) {
     if (pc_ >= items.size()) {
       if (!valueRemains) return nullptr;
-      if (!layout_.hasDataEdit()) {
+      if (!layout_.reversionHasDataEdit()) {
         stalled_ = true;
         return nullptr;
       }

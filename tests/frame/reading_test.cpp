@@ -99,6 +99,10 @@ TEST(FormattedRead, Cases) {
       {"(F4.0)", {"  1A"}, 1, ReadOutcome::Failure, {kOld}, 1},
       {"(F5.0)", {" 1E39"}, 1, ReadOutcome::Failure, {kOld}, 1},
       {"(5X)", {"12345"}, 1, ReadOutcome::Failure, {kOld}, 1},
+      // values remain, but from the group the layout is taken up again at no
+      // edit reads a value; a value edit after that group is enough
+      {"(F4.0,2(1X))", {"   1", "   2", "   3"}, 2, ReadOutcome::Failure, {1, kOld}, 1},
+      {"(F4.0,(1X),F4.0)", {"   1   2", "   3   4"}, 3, ReadOutcome::Done, {1, 2, 3}, 2},
   };
   for (const auto& c : cases) {
     MemorySource source(c.lines);

@@ -52,6 +52,8 @@ TEST(Writer, Reversion) {
             (Records{" H 1 2", " 3 4", " 5"}));
   // no group: the whole layout again
   EXPECT_EQ(write("(1X,I2)", {1, 2}), (Records{"  1", "  2"}));
+  // a last group that takes no value cannot be taken up again: the write ends
+  EXPECT_EQ(write("(1X,I2,2(1X,'.'))", {1, 2}), (Records{"  1 . ."}));
 }
 
 TEST(Writer, ValuesRunningOut) {
