@@ -133,8 +133,8 @@ SubsetLetters::SubsetLetters(std::span<const std::int32_t> variables) {
   for (std::int32_t v : variables) letters[count++] = variableLetter(v);
 }
 
-float standardError(float variance) {
-  return variance > 0.0f ? frame::f32(frame::checkedSqrt(variance)) : 0.0f;
+float standardError(double variance) {
+  return variance > 0.0 ? frame::f32(frame::checkedSqrt(variance)) : 0.0f;
 }
 
 float zScore(float effect, float standardErrorValue) {

@@ -54,8 +54,10 @@ struct SubsetLetters {
 // panel totals without leaving the 32-bit range.
 constexpr float kBeyondAnyField = 1.0e30f;
 
-// √V; a variance that cancellation left below 0 is taken as 0.
-float standardError(float variance);
+// √V, rounded once to a REAL from the variance as it was summed (a
+// completion over several variables sums in double precision); a variance
+// that cancellation left below 0 is taken as 0.
+float standardError(double variance);
 // E / SE.  With a standard error of 0 the z-score is undefined and is
 // kBeyondAnyField, printed as asterisks; so is a quotient beyond it.
 float zScore(float effect, float standardErrorValue);

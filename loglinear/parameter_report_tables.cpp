@@ -148,9 +148,8 @@ void fillCells(ParameterSection& section, const EffectSubset& subset, Interactio
       figures = completeCell(section, table, {lastStore.data(), static_cast<std::size_t>(lastCount)},
                              p0);
     }
-    const float variance = figures.variance > 0.0 ? f32(figures.variance) : 0.0f;
     work.at(c, 1) = figures.effect;
-    work.at(c, 4) = standardError(variance);
+    work.at(c, 4) = standardError(figures.variance);
     work.at(c, 5) = zScore(work.at(c, 1), work.at(c, 4));
     ++c;
   } while (table.advance(layout));

@@ -10,7 +10,7 @@ namespace {
 TEST(EffectFigures, StandardErrorZScoreAndTauStayPrintable) {
   struct Case {
     float effect;
-    float variance;
+    double variance;
     float standardError;
     float z;
   };
@@ -31,6 +31,22 @@ TEST(EffectFigures, StandardErrorZScoreAndTauStayPrintable) {
       EXPECT_NEAR(z, c.z, 1e-4f) << c.effect;
     }
   }
+}
+
+// A variance summed in double precision (the completion over several
+// variables) is rounded once, in the square root: rounding it to a REAL
+// first would give the neighbouring REAL for these.  Expected values: the
+// exact square root rounded to the nearest REAL (decimal arithmetic).
+TEST(EffectFigures, ADoubleVarianceIsRoundedOnlyInItsSquareRoot) {
+  struct Case {
+    double variance;
+    float standardError;
+  };
+  const Case cases[] = {
+      {0x1.4c31942b8b7bap-5, 0x1.9c6952p-3f},
+      {0x1.4b00857a4cc64p-6, 0x1.23186ap-3f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(standardError(c.variance), c.standardError) << c.variance;
 }
 
 TEST(EffectFigures, TauIsExpOfTheEffectUpToTheFieldLimit) {
