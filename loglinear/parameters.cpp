@@ -1,5 +1,6 @@
 #include "loglinear/parameters.h"
 
+#include <limits>
 #include <utility>
 
 #include "frame/numeric.h"
@@ -80,7 +81,9 @@ bool transformFittedValues(std::span<const float> fitted, const TableShape& shap
   const std::int32_t n = shape.cellCount;
   for (std::int32_t c = 1; c <= n; ++c) {
     const float f = fitted[static_cast<std::size_t>(c - 1)];
-    if (f == 0.0f) return false;
+    // A value so small that its reciprocal, the variance of its logarithm,
+    // is beyond the REAL range is 0 to the precision of the variances.
+    if (f == 0.0f || ext(1.0f) / f > std::numeric_limits<float>::max()) return false;
     work.at(c, 1) = f32(frame::checkedLog(f));
   }
   for (std::int32_t v = 1; v <= shape.variableCount; ++v) {

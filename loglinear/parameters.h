@@ -60,7 +60,8 @@ struct DesignCoding {
 std::int32_t parameterColumnCount(const TableShape& shape, const DesignCoding& coding);
 
 // Steps of the transform.  False, with nothing written to `work` beyond
-// column 1, when a fitted value is exactly 0.  Otherwise every variable of
+// column 1, when a fitted value is exactly 0 or too small for its
+// reciprocal to be a REAL.  Otherwise every variable of
 // at most two levels is set to default coding in `coding` (a two-level
 // variable has one effect whatever DESIGN stored; a one-level variable has
 // no contrast at all) and `work` holds the effects and their variances.

@@ -71,6 +71,11 @@ CASES = [
     # ending the run; the tiny ones print as .000.
     Case('parameters_large_contrast', [3, 3], [20, 10, 10, 5, 15, 30, 12, 9, 6], '123',
          [saturated([3, 3])], design=[('T', 1, [[1000, 0, -1000], [1, -2, 1]])]),
+    # A fitted value of 1E-39 (below the normal 32-bit range): its
+    # reciprocal is no 32-bit real, so it counts as a zero in the fit
+    # instead of ending the run with an overflow; 1E-38 is still estimated.
+    Case('parameters_tiny_fit', [2, 2], [1e-39, 1, 1, 1], '12', [saturated([2, 2])]),
+    Case('parameters_small_fit', [2, 2], [1e-38, 1, 1, 1], '12', [saturated([2, 2])]),
     # The parameter work space (5 columns of 1500 cells) does not fit: the
     # storage block ends the run.
     Case('parameters_storage_failure', [30, 50], [2] * 1500, '12',

@@ -35,7 +35,8 @@ RULE = ' ' + '-' * 79
 def F(x, w, d):
     """Fw.d; a value of a billion or more fills every field here."""
     return '*' * w if abs(x) >= 1e9 else F_reference(x, w, d)
-BEYOND = f32(1.0e30)  # the program's stand-in for an undefined z-score
+BEYOND = f32(1.0e30)
+F32_MAX = (2.0 - 2.0 ** -23) * 2.0 ** 127  # the program's stand-in for an undefined z-score
 
 
 def letter(v):
@@ -233,7 +234,9 @@ def letters_a1(vs, first_prefix='   '):
 
 def parameter_section(out, levels, fitted, coding, fitted_margins, taus, equal_prob):
     nv = len(levels)
-    if any(f == 0.0 for f in fitted):
+    # a value whose reciprocal (the variance of its logarithm) is beyond the
+    # largest 32-bit real counts as a zero
+    if any(f == 0.0 or 1.0 / f > F32_MAX for f in fitted):
         out += ['', ' ZERO PRESENT IN FIT, NO ESTIMATES WERE CALCULATED']
         return
     out += ['1' + '-' * 79, '', ' MODEL PARAMETERS, STANDARD ERRORS, AND Z-SCORES']
