@@ -9,11 +9,13 @@
 // NAME.before (the report file's content before the run), NAME.console
 // (expected standard output, CR LF read as LF), NAME.stderr, NAME.exit,
 // NAME.absent (files, one a line, that the run must not have created).
+// A run still going after two minutes is ended and the case fails.
 // Digits of the banner's and the closing summary's date and time are masked,
 // in the report and on the console.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr unsigned kTimeLimitSeconds = 120;
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -136,12 +140,17 @@ int main(int argc, char** argv) {
     std::vector<char*> argvChild{const_cast<char*>(program.c_str())};
     for (auto& a : args) argvChild.push_back(a.data());
     argvChild.push_back(nullptr);
+    // A run that never ends fails the case instead of holding up the suite.
+    alarm(kTimeLimitSeconds);
     execv(program.c_str(), argvChild.data());
     _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
+    std::cerr << "the run did not end within " << kTimeLimitSeconds << " seconds\n";
+  }
 
   bool ok = true;
   std::string expectedExit = "0";

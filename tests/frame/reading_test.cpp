@@ -137,6 +137,18 @@ TEST(FormattedRead, IntegersAndDoubles) {
   EXPECT_EQ(readInternal("     ", Layout("(BN,F5.0)"), std::span<double>(&d, 1)),
             ReadOutcome::Done);
   EXPECT_EQ(d, 0.0);
+  // the implied point and the scale factor are applied to the decimal text,
+  // so a 64-bit value is the one nearest to the decimal value
+  EXPECT_EQ(readInternal("  1234", Layout("(F6.2)"), std::span<double>(&d, 1)), ReadOutcome::Done);
+  EXPECT_EQ(d, 12.34);
+  EXPECT_EQ(readInternal("    17", Layout("(1PF6.0)"), std::span<double>(&d, 1)),
+            ReadOutcome::Done);
+  EXPECT_EQ(d, 1.7);
+  EXPECT_EQ(readInternal("  1E39", Layout("(F6.0)"), std::span<double>(&d, 1)), ReadOutcome::Done);
+  EXPECT_EQ(d, 1e39);
+  float f = 0;
+  EXPECT_EQ(readInternal("  1234", Layout("(F6.2)"), std::span<float>(&f, 1)), ReadOutcome::Done);
+  EXPECT_EQ(f, 12.34f);
 }
 
 }  // namespace
