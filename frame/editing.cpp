@@ -79,9 +79,10 @@ Decimal roundHalfUp(const Decimal& exact, int keep) {
 // The digit of the place 10^place (0 beyond the kept digits).
 char digitAt(const Decimal& v, int place) { return v.at(v.point - 1 - place); }
 
-// A field being built, at most 64 characters before asterisks take over.
+// A field being built: room for every field of a width up to 512 (the
+// integer digits of the largest 64-bit real, the point and the decimals).
 struct Field {
-  char text[64];
+  char text[512];
   int length = 0;
   bool overflow = false;
   void add(char c) {

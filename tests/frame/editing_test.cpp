@@ -62,6 +62,8 @@ TEST(FixedEditing, Fields) {
       {9.9999999, 7, 8, 5, "10.00000"},
       {9.9999999, 7, 7, 5, "*******"},
       {1e10, 7, 8, 1, "********"},
+      // a wide field holds a long result: no asterisks while it fits
+      {1.0, 16, 80, 70, "        1.0000000000000000000000000000000000000000000000000000000000000000000000"},
       {std::numeric_limits<double>::infinity(), 7, 6, 2, "******"},
       {std::numeric_limits<double>::quiet_NaN(), 16, 5, 1, "*****"},
   };
@@ -70,6 +72,16 @@ TEST(FixedEditing, Fields) {
     editFixed(out, c.value, c.significant, c.w, c.d);
     EXPECT_EQ(out, c.field) << c.value << " F" << c.w << "." << c.d;
   }
+}
+
+TEST(FixedEditing, WideFields) {
+  // 16 significant digits of the 64-bit value nearest to 1E300, then zeros
+  std::string out;
+  editFixed(out, -1e300, kDoubleDigits, 310, 2);
+  EXPECT_EQ(out, std::string(5, ' ') + "-1" + std::string(300, '0') + ".00");
+  out.clear();
+  editFixed(out, -1e300, kDoubleDigits, 304, 2);
+  EXPECT_EQ(out, std::string(304, '*'));
 }
 
 TEST(MessageRealEditing, Forms) {
