@@ -139,6 +139,45 @@ TEST(TransformFittedValues, EveryElementMatchesTheClosedForm) {
   }
 }
 
+// Every effect and variance to the bit: each stored value rounded to a
+// REAL from the extended-precision expression, the average a sum rounded
+// after every addition, g formed from the pass-1 weight.  Expected bits
+// from the exact emulation in tools/parameters_transform_bits.py.
+TEST(TransformFittedValues, RoundsWhereTheTransformStores) {
+  struct Case {
+    std::string name;
+    std::vector<std::int32_t> levels;
+    std::vector<float> fitted;
+    std::vector<Matrix> matrices;
+    std::vector<float> effects;
+    std::vector<float> variances;
+  };
+  const Case cases[] = {
+      {"default coding, three variables", {3, 2, 3},
+       {10.3f, 20.7f, 4.9f, 31.1f, 8.25f, 15.5f, 7.7f, 12.1f, 9.3f, 22.9f, 5.05f, 18.4f, 6.6f, 14.2f, 27.3f, 3.35f, 11.9f, 16.1f},
+       {},
+       {0x1.38bc9cp+1f, -0x1.a87adep-4f, -0x1.79f1b4p-5f, -0x1.83e484p-5f, -0x1.a4c918p-3f, 0x1.80c678p-2f, 0x1.8c1cp-4f, 0x1.cb1b5p-2f, 0x1.38b77ap-4f, -0x1.674dap-3f, -0x1.fd0bfp-4f, 0x1.3a5ccp-2f, -0x1.3d0e8p-5f, 0x1.241ad8p-2f, -0x1.355ef6p-2f, -0x1.a362bep-4f, -0x1.849f88p-3f, 0x1.afe788p-3f},
+       {0x1.7d9e18p-8f, 0x1.a336f8p-7f, 0x1.7642fap-7f, 0x1.7d9e18p-8f, 0x1.a336f8p-7f, 0x1.7642fap-7f, 0x1.6af344p-7f, 0x1.627f58p-6f, 0x1.5e5a44p-6f, 0x1.6af344p-7f, 0x1.627f58p-6f, 0x1.5e5a44p-6f, 0x1.79bb32p-7f, 0x1.7e0c3cp-6f, 0x1.985356p-6f, 0x1.79bb32p-7f, 0x1.7e0c3cp-6f, 0x1.985356p-6f}},
+      {"contrast matrix on a four-level variable", {4, 3},
+       {30.2f, 26.7f, 16.1f, 12.9f, 8.3f, 23.4f, 15.6f, 11.1f, 29.8f, 28.2f, 14.7f, 4.45f},
+       {{1, {{1.0f, -1.0f, 0.0f, 0.0f}, {0.5f, 0.5f, -1.0f, 0.0f}, {0.3f, 0.7f, 1.1f, -2.1f}}}},
+       {0x1.63e85cp+1f, -0x1.24e75p-2f, 0x1.82fa86p-2f, 0x1.aa3828p+0f, 0x1.d018ap-3f, 0x1.a309cp-2f, 0x1.842594p-3f, -0x1.50454p-1f, -0x1.65d72p-3f, -0x1.8039e8p-1f, -0x1.f675d6p-2f, -0x1.b62028p-1f},
+       {0x1.94c33ap-8f, 0x1.139db2p-5f, 0x1.eb69fcp-6f, 0x1.cfeba6p-3f, 0x1.59e032p-7f, 0x1.d44ebep-5f, 0x1.cf7c8cp-5f, 0x1.7d954p-2f, 0x1.a310f6p-7f, 0x1.68a75p-4f, 0x1.0a1614p-4f, 0x1.94e522p-2f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table t = tableOf(c.levels, c.matrices);
+    const std::int32_t n = t.shape.cellCount;
+    std::vector<float> words(static_cast<std::size_t>(3 * n));
+    ParameterWork work(words, n);
+    ASSERT_TRUE(transformFittedValues(c.fitted, t.shape, t.coding, work));
+    for (std::int32_t p = 1; p <= n; ++p) {
+      EXPECT_EQ(work.effect(p), c.effects[static_cast<std::size_t>(p - 1)]) << "position " << p;
+      EXPECT_EQ(work.variance(p), c.variances[static_cast<std::size_t>(p - 1)]) << "position " << p;
+    }
+  }
+}
+
 TEST(TransformFittedValues, IssueExamplesToThePrintedDigit) {
   struct Case {
     std::vector<std::int32_t> levels;
