@@ -76,6 +76,12 @@ CASES = [
     # instead of ending the run with an overflow; 1E-38 is still estimated.
     Case('parameters_tiny_fit', [2, 2], [1e-39, 1, 1, 1], '12', [saturated([2, 2])]),
     Case('parameters_small_fit', [2, 2], [1e-38, 1, 1, 1], '12', [saturated([2, 2])]),
+    # Twenty-one one-level variables: the list of default-coded variables
+    # takes two records (20 letters, then the 21st); the independence model
+    # prints one row each and no table.
+    Case('parameters_long_variable_list', [1] * 21, [7], '12',
+         [Model(','.join(chr(65 + i) for i in range(21)), [[i + 1] for i in range(21)],
+                [[i + 1] for i in range(21)])]),
     # The parameter work space (5 columns of 1500 cells) does not fit: the
     # storage block ends the run.
     Case('parameters_storage_failure', [30, 50], [2] * 1500, '12',
