@@ -25,6 +25,14 @@ struct Message {
       : single(other.single),
         items(other.items.data() == &other.single ? std::span<const MessageItem>(&single, 1)
                                                   : other.items) {}
+  // A single-item message refers to its own copy of the item, never to the
+  // other message's.
+  Message& operator=(const Message& other) {
+    single = other.single;
+    items = other.items.data() == &other.single ? std::span<const MessageItem>(&single, 1)
+                                                : other.items;
+    return *this;
+  }
   MessageItem single;
   std::span<const MessageItem> items;
 };

@@ -106,6 +106,17 @@ TEST(MessageLine, Layout) {
             (Records{" " + std::string(70, 'y'), "           5"}));
 }
 
+TEST(Blocks, AssignedMessageKeepsItsText) {
+  Message kept("  FIRST");
+  {
+    Message other("  SECOND");
+    kept = other;
+  }
+  MemoryRecords sink;
+  Report(sink).messageLine(kept);
+  EXPECT_EQ(sink.records, (Records{"   SECOND"}));
+}
+
 TEST(Blocks, CountersAndMarkers) {
   MemoryRecords sink;
   Report report(sink);
