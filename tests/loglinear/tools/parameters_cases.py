@@ -105,6 +105,10 @@ CASES = [
     # totals panel; and one-way margins only.
     Case('marginals_totals_panel', [3, 14], counts(42, 13), '14',
          [Model('AB', [[1, 2]], [[1, 2]]), Model('A,B', [[1], [2]], [[1], [2]])]),
+    # Totals of 10,000,000 or more do not fit F10.2: ten asterisks in the
+    # one-way totals (B level 1, from the redundant margin B).
+    Case('marginals_large_totals', [2, 2], [6000000, 5000000, 1, 2], '14',
+         [Model('AB,B', [[1, 2]], [[1, 2], [2]])]),
     # The marginal work space (3400 cells) does not fit.
     Case('marginals_storage_failure', [34, 100], [1] * 3400, '14',
          [Model('A,B', [[1], [2]], [[1], [2]])]),
