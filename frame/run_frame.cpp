@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -100,6 +101,9 @@ void Frame::readErrorBlock() {
 
 int Frame::run(Module& module) {
   enableFloatingPointTraps();
+  // Output to a pipe that nobody reads fails like any other write (the
+  // run-time error, exit code 1) instead of killing the program.
+  std::signal(SIGPIPE, SIG_IGN);
   DeviceRecordFile& screen = consoleDevice();
   static const Layout kTwoEmpty{"(/)"};
   writeRecords(screen, kTwoEmpty);
