@@ -91,8 +91,9 @@ void writeSingleRow(ParameterSection& section, const EffectSubset& subset) {
   const std::int32_t k = subset.size;
   if (k <= 6) {
     std::array<frame::Item, 6 + 4> items{};
+    const std::span<const std::string_view> names = letters.list();
     std::size_t count = 0;
-    for (std::string_view letter : letters.list()) items[count++] = letter;
+    for (; count < names.size() && count < 6; ++count) items[count] = names[count];
     count += rowValues(figures, section.taus, items.data() + count);
     section.report.write(kSingleRow[k - 1], std::span<const frame::Item>(items.data(), count));
   } else {
