@@ -827,8 +827,8 @@ def numbers(lines, count, conv=float):
 
 def fixed_columns(source, fmt, count):
     """Values in fixed columns by a format of the form (nFw.d)."""
-    spec = fmt.strip('()').upper()
-    n, _, rest = spec.partition('F')
+    layout = fmt.strip('()').upper()
+    n, _, rest = layout.partition('F')
     n = int(n or 1)
     w = int(rest.split('.')[0])
     vals = []
