@@ -291,8 +291,6 @@ bool Layout::compile(std::string_view text, Layout& layout, std::string& why) {
       ++depth;
     } else if (d.kind == EditKind::GroupClose) {
       --depth;
-    } else if (isDataEdit(d.kind)) {
-      layout.hasData_ = true;
     }
   }
   for (std::size_t i = layout.reversion_; i < layout.items_.size(); ++i) {

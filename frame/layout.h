@@ -55,7 +55,6 @@ class Layout {
   // Where the layout is taken up again when its final parenthesis is met
   // and values remain: the last group at the outermost level, or 0.
   std::size_t reversionPoint() const { return reversion_; }
-  bool hasDataEdit() const { return hasData_; }
   // True when a data edit descriptor stands at or after the reversion
   // point, so that taking the layout up again can transfer a value.
   bool reversionHasDataEdit() const { return reversionHasData_; }
@@ -65,7 +64,6 @@ class Layout {
   static bool compile(std::string_view text, Layout& out, std::string& why);
   std::vector<Descriptor> items_;
   std::size_t reversion_ = 0;
-  bool hasData_ = false;
   bool reversionHasData_ = false;
 };
 
