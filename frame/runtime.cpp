@@ -34,8 +34,6 @@ const char* ioErrorText(IoError e) {
   switch (e) {
     case IoError::InvalidInteger: return "invalid INTEGER";
     case IoError::InvalidReal: return "invalid REAL";
-    case IoError::IntegerOverflow: return "INTEGER overflow";
-    case IoError::RealOverflow: return "REAL overflow";
     case IoError::FileNotFound: return "file not found";
     case IoError::EndOfFile: return "end of file encountered";
     case IoError::ReadFailure: return "record cannot be read";

@@ -11,10 +11,8 @@ enum class IoStatement { Read, Write, Open, Close, Backspace, Inquire };
 
 // Error numbers of the input/output failures (printed as F6000 + number).
 enum class IoError : int {
-  InvalidInteger = 101,      // a letter or period where an integer belongs
-  InvalidReal = 102,         // a real field that is no number
-  IntegerOverflow = 103,     // an integer that does not fit in 32 bits
-  RealOverflow = 104,        // a real too large for its storage
+  InvalidInteger = 101,      // no integer, or one that does not fit in 32 bits
+  InvalidReal = 102,         // no number, or one too large for its storage
   FileNotFound = 416,        // a file that cannot be opened
   EndOfFile = 501,           // an end of file no statement handles
   ReadFailure = 502,         // a record that cannot be read
