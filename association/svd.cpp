@@ -1,6 +1,7 @@
 #include "association/svd.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -171,7 +172,9 @@ void BuildHouseholderReflector(int mode, int p, int l1, int last, double* uBase,
   if (mode != 2) {
     for (int i = l1; i <= last; ++i) cl = std::max(std::fabs(u(i)), cl);
     if (cl <= 0.0) return;
-    const double rc = f64(ext(1.0) / cl);
+    // The reciprocal of a cl below the normal range is kept extended, as it
+    // would overflow a 64-bit real.
+    const ext rc = cl < DBL_MIN ? ext(1.0) / cl : ext(f64(ext(1.0) / cl));
     double sm = f64(ext(u(p)) * rc * (ext(u(p)) * rc));
     for (int i = l1; i <= last; ++i) {
       const ext scaled = ext(u(i)) * rc;
@@ -185,9 +188,13 @@ void BuildHouseholderReflector(int mode, int p, int l1, int last, double* uBase,
     return;
   }
   if (count <= 0) return;
-  double bScale = f64(ext(up) * u(p));
-  if (bScale >= 0.0) return;
-  bScale = f64(ext(1.0) / bScale);
+  const ext product = ext(up) * u(p);
+  const double b = f64(product);
+  if (product >= 0.0) return;
+  // A b below the normal range of a 64-bit real (a column of values near
+  // 1E-160) has lost its digits and its reciprocal would overflow: the
+  // reflector is then applied with the extended product and reciprocal.
+  const ext bScale = b > -DBL_MIN ? ext(1.0) / product : ext(f64(ext(1.0) / b));
   for (int vec = 1; vec <= count; ++vec) {
     const StridedRef w{wBase + (vec - 1) * vectorStride, elementStride};
     double sm = f64(ext(w(p)) * up);

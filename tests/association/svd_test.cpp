@@ -197,6 +197,30 @@ TEST(Svd, HouseholderReflectorOnThreeFour) {
   EXPECT_NEAR(w2[1], -0.8, 1e-15);
 }
 
+// Columns of values near 1E-160 give a b = up x u(p) near -4E-319, below the
+// normal range of a 64-bit real, whose reciprocal would overflow.  The
+// reflection of (1, 2) by the reflector of (3, 4) x 1E-160 is (-2.2, .4):
+// with w = (8, 4), w . x = 16 and w . w = 80, x - 2 x 16 / 80 x w.
+TEST(Svd, HouseholderOnTinyColumnReflectsExactly) {
+  struct Case {
+    double scale;
+  };
+  for (const Case c : {Case{1.0}, Case{1e-160}, Case{1e-200}}) {
+    double u[2] = {3 * c.scale, 4 * c.scale};
+    double up = 0.0;
+    double w[2] = {1, 2};
+    BuildHouseholderReflector(1, 1, 2, 2, u, 1, up, w, 1, 2, 1);
+    EXPECT_NEAR(u[0] / c.scale, -5.0, 1e-12) << c.scale;
+    EXPECT_NEAR(w[0], -2.2, 1e-12) << c.scale;
+    EXPECT_NEAR(w[1], 0.4, 1e-12) << c.scale;
+    // Mode 2 applies the same reflector to a column of ordinary values.
+    double w2[2] = {2, -1};
+    BuildHouseholderReflector(2, 1, 2, 2, u, 1, up, w2, 1, 2, 1);
+    EXPECT_NEAR(w2[0], -0.4, 1e-12) << c.scale;
+    EXPECT_NEAR(w2[1], -2.2, 1e-12) << c.scale;
+  }
+}
+
 TEST(Svd, HouseholderDoesNothingOnBadIndices) {
   double u[3] = {3, 4, 5};
   double up = 1.5;
