@@ -67,6 +67,9 @@ void writeTableRow(PanelState& panel, frame::Report& report, std::span<const flo
     report.write(kRowLayouts[code - 1].unlabelled, {values});
   }
 
+  // A column totals line is the last use of the panel's totals: adding it to
+  // itself again would only overflow totals above half the 32-bit range.
+  if (kind == RowKind::ColumnTotalsLine) return;
   auto& totals = panel.PanelColumnTotals[tableIndex - 1];
   for (std::int32_t j = 0; j < n; ++j) {
     totals[j] = frame::f32(frame::ext(totals[j]) + panel.PanelRowValues[j]);
