@@ -53,11 +53,26 @@ void finishMoments(Sums& sum, Sums& square, float totalWeight, std::int32_t rows
     }
 }
 
+// A replicate with a zero margin leaves fitted counts of 0, which the fit
+// only scales and so would keep in every later replicate (a group whose cells
+// are all held at 0 has rates of 0/0).  Such a start is set back to 1.0, as at
+// EXECUTE; a start without zeros stays warm.
+void restartFitAfterZero(ThreeWayTable& fitted, const TableDims& dims) {
+  for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
+    for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
+      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
+        if (!(fitted(c, g, d) > 0.0f)) {
+          fitted.fill(1.0f);
+          return;
+        }
+}
+
 // One replicate: the analysis chain of the EXECUTE, writing nothing (the
 // driver has turned PrintFitStatistics off).
 void runReplicate(RateState& s, AnalysisWork& work, float tolerance, std::int32_t maxIterations,
                   frame::Report& report) {
   if (s.Options.UseNoThreeFactorFits) {
+    restartFitAfterZero(s.FittedTable, s.Dims);
     FitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.Fit, s.Dims, s.PrintFitStatistics,
                           tolerance, maxIterations, report);
   }

@@ -460,6 +460,10 @@ class Selvo:
             elif work[c, g, d] <= 0:
                 work[c, g, d] = 0.5
             totals[g] = f32(totals[g] - 1)
+            # A start holding a fitted count of 0 (left by a replicate with
+            # a zero margin) begins again from 1.0; otherwise it stays warm.
+            if fits and any(v <= 0 for v in self.fitted.values()):
+                self.fitted = {key: 1.0 for key in self.fitted}
             table = self.fit(work, False) if fits else work
             out = self.adjust(table, False)
             self.rescale(out, totals)
