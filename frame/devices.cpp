@@ -1,6 +1,7 @@
 #include "frame/devices.h"
 
 #include <cctype>
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -59,10 +60,16 @@ DeviceRecordFile& consoleDevice() {
   return device;
 }
 
-RecordSource& consoleInput() {
+namespace {
+LineReader& consoleReader() {
   static LineReader reader(STDIN_FILENO, false);
   return reader;
 }
+}  // namespace
+
+RecordSource& consoleInput() { return consoleReader(); }
+
+void limitConsoleInput(std::int64_t end) { consoleReader().limitToOffset(end); }
 
 DeviceRecordFile& outputDevice(DeviceRole role) {
   switch (role) {
@@ -76,7 +83,9 @@ DeviceRecordFile& outputDevice(DeviceRole role) {
     }
     case DeviceRole::SerialLine: {
       static int fd = ::open(kSerialLine, O_WRONLY | O_NOCTTY);
-      if (fd < 0) ioFailure(IoError::FileNotFound, IoStatement::Open, "LINE");
+      if (fd < 0) {
+        ioFailure(IoError::FileNotFound, IoStatement::Open, "LINE", systemErrorText(errno));
+      }
       static DeviceRecordFile device(fd, "LINE");
       return device;
     }
@@ -92,6 +101,7 @@ std::unique_ptr<RecordSource> inputDevice(DeviceRole role) {
     case DeviceRole::Null:
       return std::make_unique<EmptySource>();
     case DeviceRole::SerialLine: {
+      flushRecordFiles();
       int fd = ::open(kSerialLine, O_RDONLY | O_NOCTTY);
       if (fd < 0) return std::make_unique<FailingSource>();
       return std::make_unique<LineReader>(fd, true);

@@ -7,6 +7,7 @@
 //   NUL           takes any output; always at its end for input
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ namespace frame {
 DeviceRecordFile& consoleDevice();
 // The console's input (standard input), shared by every reader of it.
 RecordSource& consoleInput();
+// Reads of the console input end where standard input's file offset
+// reaches `end` (standard input that is the report itself).
+void limitConsoleInput(std::int64_t end);
 
 // The output device of a role (never None).
 DeviceRecordFile& outputDevice(DeviceRole role);

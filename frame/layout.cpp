@@ -1,5 +1,6 @@
 #include "frame/layout.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace frame {
@@ -29,6 +30,98 @@ std::size_t positionAfter(const Descriptor& d, std::size_t pos) {
     case EditKind::T: return n > 0 ? n - 1 : 0;
     default: return pos;
   }
+}
+
+bool isPositionOrMode(EditKind kind) {
+  switch (kind) {
+    case EditKind::X:
+    case EditKind::T:
+    case EditKind::TL:
+    case EditKind::TR:
+    case EditKind::BN:
+    case EditKind::BZ:
+    case EditKind::P:
+    case EditKind::S:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+std::int64_t clampFar(std::int64_t v) {
+  return std::max(-PositionMove::kFar, std::min(PositionMove::kFar, v));
+}
+
+// a * b held within kFar; |a| <= kFar and 0 <= b.
+std::int64_t timesFar(std::int64_t a, std::int64_t b) {
+  if (a == 0 || b == 0) return 0;
+  std::int64_t magnitude = a < 0 ? -a : a;
+  if (magnitude > PositionMove::kFar / b) return a < 0 ? -PositionMove::kFar : PositionMove::kFar;
+  return a * b;
+}
+
+}  // namespace
+
+PositionMove PositionMove::of(const Descriptor& d) {
+  PositionMove m;
+  switch (d.kind) {
+    case EditKind::X:
+    case EditKind::TR: m.shift = d.repeat; break;
+    case EditKind::TL: m.shift = -static_cast<std::int64_t>(d.repeat); break;
+    case EditKind::T:
+      m.absolute = true;
+      m.column = d.repeat > 0 ? d.repeat - 1 : 0;
+      break;
+    default: break;
+  }
+  return m;
+}
+
+std::size_t PositionMove::apply(std::size_t pos) const {
+  if (absolute) return static_cast<std::size_t>(column);
+  std::int64_t p = clampFar(static_cast<std::int64_t>(std::min<std::size_t>(pos, kFar)) + shift);
+  return static_cast<std::size_t>(std::max(floor, p));
+}
+
+PositionMove PositionMove::then(const PositionMove& next) const {
+  if (next.absolute) return next;
+  PositionMove m;
+  if (absolute) {
+    m.absolute = true;
+    m.column = static_cast<std::int64_t>(next.apply(static_cast<std::size_t>(column)));
+    return m;
+  }
+  // max(f2, max(f1, p + s1) + s2) = max(max(f2, f1 + s2), p + s1 + s2)
+  m.shift = clampFar(shift + next.shift);
+  m.floor = std::max(next.floor, clampFar(floor + next.shift));
+  return m;
+}
+
+PositionMove PositionMove::repeated(std::int64_t k) const {
+  if (absolute || k <= 1) return *this;
+  // k passes of max(f, p + s): max(f + (k - 1) s, p + k s) for s >= 0,
+  // max(f, p + k s) for s < 0.
+  PositionMove m;
+  m.shift = timesFar(shift, k);
+  m.floor = shift >= 0 ? clampFar(floor + timesFar(shift, k - 1)) : floor;
+  return m;
+}
+
+PositionMove Layout::groupMove(std::size_t open) const {
+  PositionMove move;
+  auto close = static_cast<std::size_t>(items_[open].match);
+  for (std::size_t i = open + 1; i < close; ++i) {
+    const Descriptor& d = items_[i];
+    if (d.kind == EditKind::GroupOpen) {
+      move = move.then(groupMove(i).repeated(d.repeat));
+      i = static_cast<std::size_t>(d.match);
+    } else {
+      move = move.then(PositionMove::of(d));
+    }
+  }
+  return move;
 }
 
 namespace {
@@ -295,6 +388,17 @@ bool Layout::compile(std::string_view text, Layout& layout, std::string& why) {
   }
   for (std::size_t i = layout.reversion_; i < layout.items_.size(); ++i) {
     if (isDataEdit(layout.items_[i].kind)) layout.reversionHasData_ = true;
+  }
+  for (std::size_t i = 0; i < layout.items_.size(); ++i) {
+    Descriptor& d = layout.items_[i];
+    if (d.kind != EditKind::GroupOpen) continue;
+    d.positionsOnly = true;
+    for (auto k = i + 1; k < static_cast<std::size_t>(d.match); ++k) {
+      EditKind kind = layout.items_[k].kind;
+      if (!isPositionOrMode(kind) && kind != EditKind::GroupOpen && kind != EditKind::GroupClose) {
+        d.positionsOnly = false;
+      }
+    }
   }
   return true;
 }

@@ -27,6 +27,27 @@ struct Descriptor;
 // applied at column `pos`; TL stops at the first column.
 std::size_t positionAfter(const Descriptor& d, std::size_t pos);
 
+// The net move of a run of positioning edits: the column after it is
+// max(floor, column + shift), or `column` itself when it is absolute (a T
+// in the run).  Columns are held within kFar, far past any record, so that
+// repeat counts multiplied through nested groups cannot overflow.
+struct PositionMove {
+  static constexpr std::int64_t kFar = std::int64_t{1} << 62;
+  bool absolute = false;
+  std::int64_t column = 0;
+  std::int64_t shift = 0;
+  std::int64_t floor = 0;
+
+  static PositionMove of(const Descriptor& d);
+  std::size_t apply(std::size_t pos) const;
+  PositionMove then(const PositionMove& next) const;  // this move, then next
+  PositionMove repeated(std::int64_t k) const;         // k >= 1 times
+};
+
+// True for the edits that only position or set a mode of the read:
+// X, T, TL, TR, BN, BZ, P, S.
+bool isPositionOrMode(EditKind kind);
+
 struct Descriptor {
   EditKind kind = EditKind::Literal;
   std::int32_t repeat = 1;  // k of kFw.d, k(...), k/ ; n of nX, Tn, TLn, TRn; k of kP
@@ -34,6 +55,7 @@ struct Descriptor {
   std::int32_t d = 0;       // decimals (F, E, D, G) or minimum digits m (I)
   bool hasM = false;        // Iw.m given
   std::int32_t match = -1;  // GroupOpen: index of its GroupClose, and back
+  bool positionsOnly = false;  // GroupOpen: only positioning and mode edits inside
   std::string text;         // Literal
 };
 
@@ -58,6 +80,9 @@ class Layout {
   // True when a data edit descriptor stands at or after the reversion
   // point, so that taking the layout up again can transfer a value.
   bool reversionHasDataEdit() const { return reversionHasData_; }
+  // The net move of one pass through the group that opens at `open`
+  // (a group whose positionsOnly is set), its inner groups repeated.
+  PositionMove groupMove(std::size_t open) const;
 
  private:
   Layout() = default;
@@ -72,6 +97,12 @@ class Layout {
 //   void control(const Descriptor&)    X, T, TL, TR, literals, BN, BZ, P, S
 //   void slash()                       one '/'
 //   void nextRecord()                  reversion at the final parenthesis
+// and, for a read, may have
+//   bool ended()                       the read is over (end of file, failure):
+//                                      next() returns nullptr at once
+//   void move(const PositionMove&)     a group of positioning and mode edits
+//                                      is taken whole: its mode edits once,
+//                                      then its net move times its count
 // next() returns the next data edit descriptor, or nullptr when the write
 // or read ends (no value remains at a data edit, at a colon or at the end).
 class FormatControl {
@@ -102,6 +133,9 @@ template <class Handler>
 const Descriptor* FormatControl::next(Handler& handler, bool valueRemains) {
   const auto& items = layout_.items();
   for (;;) {
+    if constexpr (requires { handler.ended(); }) {
+      if (handler.ended()) return nullptr;
+    }
     if (pc_ >= items.size()) {
       if (!valueRemains) return nullptr;
       if (!layout_.reversionHasDataEdit()) {
@@ -116,6 +150,20 @@ const Descriptor* FormatControl::next(Handler& handler, bool valueRemains) {
     const Descriptor& d = items[pc_];
     switch (d.kind) {
       case EditKind::GroupOpen:
+        if constexpr (requires { handler.move(PositionMove{}); }) {
+          if (d.positionsOnly) {
+            for (auto i = pc_ + 1; i < static_cast<std::size_t>(d.match); ++i) {
+              EditKind kind = items[i].kind;
+              if (kind == EditKind::BN || kind == EditKind::BZ || kind == EditKind::P ||
+                  kind == EditKind::S) {
+                handler.control(items[i]);
+              }
+            }
+            handler.move(layout_.groupMove(pc_).repeated(d.repeat));
+            pc_ = static_cast<std::size_t>(d.match) + 1;
+            break;
+          }
+        }
         stack_[depth_++] = {pc_, d.repeat};
         ++pc_;
         break;
@@ -132,7 +180,12 @@ const Descriptor* FormatControl::next(Handler& handler, bool valueRemains) {
         ++pc_;
         break;
       case EditKind::Slash:
-        for (std::int32_t k = 0; k < d.repeat; ++k) handler.slash();
+        for (std::int32_t k = 0; k < d.repeat; ++k) {
+          if constexpr (requires { handler.ended(); }) {
+            if (handler.ended()) return nullptr;
+          }
+          handler.slash();
+        }
         ++pc_;
         break;
       default:

@@ -258,6 +258,11 @@ class FormattedReader {
   }
   void slash() { advance(); }
   void nextRecord() { advance(); }
+  // Its work is bounded by the values it stores and the records it reads:
+  // it stops at once when it has ended, and takes a group of positioning
+  // edits whole, however large its repeat counts.
+  bool ended() const { return status_ != ReadOutcome::Done; }
+  void move(const PositionMove& m) { pos_ = m.apply(pos_); }
 
  private:
   void fail() {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +77,8 @@ Frame::~Frame() = default;
 RecordSink& Frame::console() { return consoleDevice(); }
 
 std::unique_ptr<RecordSource> Frame::openDataSource(std::string_view name) {
+  // The data file may be the report itself: it must hold every record made.
+  flushRecordFiles();
   ConnectedName connected = classifyFileName(name, profile_);
   if (connected.role != DeviceRole::None) return inputDevice(connected.role);
   int fd = ::open(connected.name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -104,6 +107,12 @@ int Frame::run(Module& module) {
   // Output to a pipe that nobody reads fails like any other write (the
   // run-time error, exit code 1) instead of killing the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // A run that ends through an uncaught exception still writes out the
+  // records it made.
+  std::set_terminate([] {
+    endRecordsAtFailure();
+    std::abort();
+  });
   DeviceRecordFile& screen = consoleDevice();
   static const Layout kTwoEmpty{"(/)"};
   writeRecords(screen, kTwoEmpty);
@@ -130,22 +139,42 @@ int Frame::run(Module& module) {
   ConnectedName report = classifyFileName(reportName, profile_);
   std::int64_t commandLimit = -1;
   if (report.role == DeviceRole::None) {
-    int fd = ::open(report.name.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) ioFailure(IoError::FileNotFound, IoStatement::Open, report.name);
+    // A report that is not a regular file (a pipe, a device node) is opened
+    // for writing only, so that a pipe whose reader leaves fails the next
+    // write instead of waiting for a reader; a pipe without a reader cannot
+    // be opened at all.
+    struct stat named {};
+    bool special = ::stat(report.name.c_str(), &named) == 0 && !S_ISREG(named.st_mode);
+    int fd = special ? ::open(report.name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC)
+                     : ::open(report.name.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      int error = errno;
+      ioFailure(IoError::FileNotFound, IoStatement::Open, report.name,
+                error == ENXIO && S_ISFIFO(named.st_mode) ? "pipe has no reader"
+                                                           : systemErrorText(error));
+    }
+    if (special) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat reportStat {};
     fstat(fd, &reportStat);
     impl_->reportFile = std::make_unique<DiskRecordFile>(fd, report.name);
-    // An old last line without its line end still gets a record of its own.
-    char last = '\n';
-    if (reportStat.st_size > 0 && ::pread(fd, &last, 1, reportStat.st_size - 1) == 1 &&
-        last != '\n') {
-      impl_->reportFile->putRaw("\r\n");
-    }
-    // A command file that is the report itself is read only as far as it
-    // reached when the run started.
-    if (commandFd >= 0 && S_ISREG(commandStat.st_mode) && commandStat.st_dev == reportStat.st_dev &&
-        commandStat.st_ino == reportStat.st_ino) {
-      commandLimit = commandStat.st_size;
+    if (S_ISREG(reportStat.st_mode)) {
+      // An old last line without its line end still gets a record of its own.
+      char last = '\n';
+      if (reportStat.st_size > 0 && ::pread(fd, &last, 1, reportStat.st_size - 1) == 1 &&
+          last != '\n') {
+        impl_->reportFile->putRaw("\r\n");
+      }
+      // A command file that is the report itself, or standard input that
+      // is, is read only as far as it reached when the run started.
+      if (commandFd >= 0 && S_ISREG(commandStat.st_mode) &&
+          commandStat.st_dev == reportStat.st_dev && commandStat.st_ino == reportStat.st_ino) {
+        commandLimit = commandStat.st_size;
+      }
+      struct stat inputStat {};
+      if (fstat(STDIN_FILENO, &inputStat) == 0 && S_ISREG(inputStat.st_mode) &&
+          inputStat.st_dev == reportStat.st_dev && inputStat.st_ino == reportStat.st_ino) {
+        limitConsoleInput(reportStat.st_size);
+      }
     }
     impl_->reportSink = impl_->reportFile.get();
   } else {
@@ -254,6 +283,7 @@ void Frame::closingSummary() {
                  " FINISHED ON',2X,I2.2,'-',I2.2,'-',I4,2X,'AT',2X,I2.2,':',I2.2,':',I2.2//1X,'NUMBER OF ERRORS DETECTED =',1X,I6/1X,'NUMBER OF WARNINGS ISSUED =',1X,I6/1X,79('-'))");
   report_->write(closing, {now.month, now.day, now.year, now.hour, now.minute, now.second,
                            report_->errorCount, report_->warningCount});
+  flushRecordFiles();
   Layout summary("(1X,'PROG " + module +
                  " finished'//1X,'Number of errors detected =',1X,I6/1X,'Number of warnings issued =',1X,I6/)");
   writeRecords(consoleDevice(), summary, {report_->errorCount, report_->warningCount});

@@ -3,8 +3,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
+
+#include "frame/records.h"
 
 namespace frame {
 namespace {
@@ -52,7 +55,8 @@ const char* mathErrorText(MathError e) {
   return "DOMAIN";
 }
 
-// Async-signal-safe: only write(2) and _exit(2).
+// Async-signal-safe: only write(2) and _exit(2).  The records made before
+// the trap are written out first.
 void onFloatingPointException(int, siginfo_t* info, void*) {
   const char* what = "floating-point error: invalid";
   const char* head = "run-time error M6101: MATH\n";
@@ -78,6 +82,7 @@ void onFloatingPointException(int, siginfo_t* info, void*) {
     ssize_t ignored = ::write(STDERR_FILENO, s, n);
     (void)ignored;
   };
+  endRecordsAtFailure();
   put(head);
   put("- ");
   put(what);
@@ -88,17 +93,32 @@ void onFloatingPointException(int, siginfo_t* info, void*) {
 }  // namespace
 
 void ioFailure(IoError error, IoStatement statement, std::string_view unit) {
+  ioFailure(error, statement, unit, ioErrorText(error));
+}
+
+void ioFailure(IoError error, IoStatement statement, std::string_view unit, std::string_view what) {
   std::string text = "run-time error F" + std::to_string(6000 + static_cast<int>(error)) + ": " +
                      statementName(statement) + "(" + std::string(unit) + ")\n- " +
-                     ioErrorText(error) + "\n";
+                     std::string(what) + "\n";
+  endRecordsAtFailure();
   writeError(text);
   std::_Exit(1);
+}
+
+std::string systemErrorText(int error) {
+  std::string text = std::strerror(error);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
+      (text.size() < 2 || text[1] < 'A' || text[1] > 'Z')) {
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  }
+  return text;
 }
 
 void mathFailure(MathError error, std::string_view function) {
   std::string text = "run-time error M620" + std::to_string(static_cast<int>(error)) +
                      ": MATH\n- " + std::string(function) + ": " + mathErrorText(error) +
                      " error\n";
+  endRecordsAtFailure();
   writeError(text);
   std::_Exit(1);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cfenv>
+#include <string>
 #include <string_view>
 
 namespace frame {
@@ -19,19 +20,28 @@ enum class IoError : int {
   WriteFailure = 503,        // a record that cannot be written
 };
 
-// Writes "run-time error F6nnn: READ(unit)" and "- text" on the error output
-// and ends the program with exit code 1.
+// Writes out the records made so far (endRecordsAtFailure), then
+// "run-time error F6nnn: READ(unit)" and "- text" on the error output, and
+// ends the program with exit code 1.  The text is the error's own, or `what`.
 [[noreturn]] void ioFailure(IoError error, IoStatement statement, std::string_view unit);
+[[noreturn]] void ioFailure(IoError error, IoStatement statement, std::string_view unit,
+                            std::string_view what);
+
+// The system's text for an errno value, starting in lower case
+// ("permission denied").
+std::string systemErrorText(int error);
 
 // The mathematical-function failures.
 enum class MathError : int { Domain = 1, Singularity = 2, Overflow = 3, LossOfPrecision = 5 };
 
-// Writes "run-time error M620d: MATH" and "- name: DOMAIN error" (and the
-// like) and ends the program with exit code 1.
+// Writes out the records made so far, then "run-time error M620d: MATH" and
+// "- name: DOMAIN error" (and the like), and ends the program with exit
+// code 1.
 [[noreturn]] void mathFailure(MathError error, std::string_view function);
 
 // Turns on the traps for invalid operations, division by zero and overflow.
-// A trapped exception writes "run-time error M61nn: MATH" and
+// A trapped exception writes out the records made so far, then
+// "run-time error M61nn: MATH" and
 // "- floating-point error: ..." and ends the run with exit code 129 (invalid),
 // 130 (division by zero) or 131 (overflow).
 void enableFloatingPointTraps();
