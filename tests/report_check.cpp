@@ -8,10 +8,12 @@
 // NAME.args (arguments, one a line, with {cmd} and {report}), NAME.stdin,
 // NAME.before (the report file's content before the run), NAME.console
 // (expected standard output, CR LF read as LF), NAME.stderr, NAME.exit,
-// NAME.absent (files, one a line, that the run must not have created).
-// A run still going after two minutes is ended and the case fails.
+// NAME.absent (files, one a line, that the run must not have created),
+// NAME.timeout (the time limit in seconds, for a case that would hang).
+// A run still going after its time limit (two minutes unless NAME.timeout
+// gives one) is ended and the case fails.
 // Digits of the banner's and the closing summary's date and time are masked,
-// in the report and on the console.
+// in the report, on the console and on the error output.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr unsigned kTimeLimitSeconds = 120;
+constexpr unsigned kDefaultTimeLimitSeconds = 120;
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -129,6 +131,10 @@ int main(int argc, char** argv) {
     args = {name + ".cmd", name + ".out"};
   }
 
+  unsigned timeLimit = kDefaultTimeLimitSeconds;
+  std::string timeText;
+  if (readIfExists(cases / (name + ".timeout"), timeText)) timeLimit = std::stoul(timeText);
+
   fs::path stdinPath = cases / (name + ".stdin");
   fs::path outPath = work / ".stdout", errPath = work / ".stderr";
   pid_t pid = fork();
@@ -141,7 +147,7 @@ int main(int argc, char** argv) {
     for (auto& a : args) argvChild.push_back(a.data());
     argvChild.push_back(nullptr);
     // A run that never ends fails the case instead of holding up the suite.
-    alarm(kTimeLimitSeconds);
+    alarm(timeLimit);
     execv(program.c_str(), argvChild.data());
     _exit(127);
   }
@@ -149,7 +155,7 @@ int main(int argc, char** argv) {
   waitpid(pid, &status, 0);
   int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
-    std::cerr << "the run did not end within " << kTimeLimitSeconds << " seconds\n";
+    std::cerr << "the run did not end within " << timeLimit << " seconds\n";
   }
 
   bool ok = true;
@@ -190,7 +196,9 @@ int main(int argc, char** argv) {
     }
   }
   if (readIfExists(cases / (name + ".stderr"), expected)) {
-    std::string actual = readFile(errPath);
+    // Byte for byte (a report on ERR keeps its CR LF), the clock masked.
+    std::string actual = maskClock(readFile(errPath));
+    expected = maskClock(expected);
     if (actual != expected) {
       showDifference("error output", expected, actual);
       ok = false;

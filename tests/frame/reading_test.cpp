@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+#include <tuple>
+#include <string>
 #include <vector>
 
 namespace frame {
@@ -112,6 +116,94 @@ TEST(FormattedRead, Cases) {
     EXPECT_EQ(formattedRead(source, *layout, std::span<float>(values)), c.outcome) << c.layout;
     EXPECT_EQ(values, c.values) << c.layout;
     EXPECT_EQ(source.consumed(), c.recordsUsed) << c.layout;
+  }
+}
+
+// Repeat counts in the millions, multiplied through nested groups: the read
+// takes a group of positioning edits whole, and a slash at the end of the
+// file ends it, so each of these ends at once (one by one they are 10^12
+// edits).  The columns were worked out by hand.
+TEST(FormattedRead, HugeRepeatCountsOfPositioningEdits) {
+  const FormattedCase cases[] = {
+      // 10^12 columns to the right: past the record, a blank field
+      {"(1000000(1000000(1X)),F1.0)", {"7"}, 1, ReadOutcome::Done, {0}, 1},
+      // each pass 10^6 right and 10^12 left, held at the first column
+      {"(1000000(1000000(1X),1000000(1000000(TL1))),F1.0)", {"7"}, 1, ReadOutcome::Done, {7}, 1},
+      // each pass 10^6 right and 10^6 left: no net move, then TR2
+      {"(1000000(1000000(1X),999999(TL1),TL1),TR2,F1.0)", {"123"}, 1, ReadOutcome::Done, {3}, 1},
+      // each pass goes to column 2 and one further
+      {"(1000000(1000000(T2,1X)),F1.0)", {"1234"}, 1, ReadOutcome::Done, {3}, 1},
+      // 2 * 10^12 right, 10^12 left: past the record; T1 goes back
+      {"(1000000(1000000(2X)),1000000(1000000(TL1)),F1.0)", {"5"}, 1, ReadOutcome::Done, {0}, 1},
+      {"(1000000(1000000(2X)),1000000(1000000(TL1)),T1,F1.0)", {"5"}, 1, ReadOutcome::Done, {5}, 1},
+      // the mode edits of a group take effect once it is taken whole
+      {"(1000000(1000000(BZ,1X)),T1,F2.0)", {"1 "}, 1, ReadOutcome::Done, {10}, 1},
+      {"(1000000(1000000(2P)),F4.0)", {"  15"}, 1, ReadOutcome::Done, {0.15f}, 1},
+      // values stored between the groups
+      {"(F1.0,1000000(1000000(1X)),T2,F1.0)", {"12"}, 2, ReadOutcome::Done, {1, 2}, 1},
+      // a slash that meets the end of the file ends the read with end of file
+      {"(1000000(1000000/),F1.0)", {"1", "2"}, 1, ReadOutcome::EndOfFile, {kOld}, 2},
+      {"(1000000(1000000/,1X),F1.0)", {"1"}, 1, ReadOutcome::EndOfFile, {kOld}, 1},
+      {"(F1.0,1000000(1000000/))", {"1", "2"}, 1, ReadOutcome::EndOfFile, {1}, 2},
+      // a reversion that stores no value is a failure, as with small counts
+      {"(F1.0,1000000(1000000(1X)))", {"1", "2", "3"}, 2, ReadOutcome::Failure, {1, kOld}, 1},
+  };
+  for (const auto& c : cases) {
+    MemorySource source(c.lines);
+    std::vector<float> values(c.count, kOld);
+    std::optional<Layout> layout = Layout::tryCompile(c.layout);
+    ASSERT_TRUE(layout) << c.layout;
+    EXPECT_EQ(formattedRead(source, *layout, std::span<float>(values)), c.outcome) << c.layout;
+    EXPECT_EQ(values, c.values) << c.layout;
+    EXPECT_EQ(source.consumed(), c.recordsUsed) << c.layout;
+  }
+}
+
+// A group of positioning edits taken whole lands where its edits written out
+// one by one land: random nested groups of X, TL, TR, T, BN and BZ with small
+// counts, read once as written and once expanded into a layout without
+// groups.
+TEST(FormattedRead, PositioningGroupsAsIfWrittenOut) {
+  std::mt19937 random(14);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  // One group: its text with groups, and written out.
+  std::function<std::pair<std::string, std::string>(int)> group = [&](int depth) {
+    std::string grouped, flat;
+    int items = 1 + pick(3);
+    for (int i = 0; i < items; ++i) {
+      std::string g, f;
+      int kind = pick(depth < 3 ? 7 : 6);
+      int n = 1 + pick(4);
+      switch (kind) {
+        case 0: g = f = std::to_string(n) + "X"; break;
+        case 1: g = f = "TL" + std::to_string(n); break;
+        case 2: g = f = "TR" + std::to_string(n); break;
+        case 3: g = f = "T" + std::to_string(n); break;
+        case 4: g = f = "BZ"; break;
+        case 5: g = f = "BN"; break;
+        default: std::tie(g, f) = group(depth + 1); break;
+      }
+      grouped += (i ? "," : "") + g;
+      flat += (i ? "," : "") + f;
+    }
+    int k = 1 + pick(3);
+    std::string written;
+    for (int i = 0; i < k; ++i) written += (i ? "," : "") + flat;
+    return std::pair{std::to_string(k) + "(" + grouped + ")", written};
+  };
+  for (int trial = 0; trial < 500; ++trial) {
+    auto [grouped, flat] = group(0);
+    std::string tail = ",F3.0," + std::to_string(1 + pick(3)) + "X,F2.0";
+    std::string record = "1 2 3 4 5 6 7 8 9 10 11 12";
+    float viaGroups[2] = {kOld, kOld}, viaEdits[2] = {kOld, kOld};
+    auto withGroups = Layout::tryCompile("(" + grouped + tail + ")");
+    auto withoutGroups = Layout::tryCompile("(" + flat + tail + ")");
+    ASSERT_TRUE(withGroups && withoutGroups) << grouped;
+    MemorySource a({record}), b({record});
+    EXPECT_EQ(formattedRead(a, *withGroups, std::span<float>(viaGroups)), ReadOutcome::Done);
+    EXPECT_EQ(formattedRead(b, *withoutGroups, std::span<float>(viaEdits)), ReadOutcome::Done);
+    EXPECT_EQ(viaGroups[0], viaEdits[0]) << grouped << " | " << flat;
+    EXPECT_EQ(viaGroups[1], viaEdits[1]) << grouped << " | " << flat;
   }
 }
 

@@ -1,0 +1,3 @@
+TABLE 2
+DATA /dev/zero
+FINISH

@@ -1,0 +1,5 @@
+TABLE 2
+COMMENT  5 6
+FORMAT (17/,2F3.0)
+DATA data_from_report.out
+FINISH

@@ -1,0 +1,3 @@
+COMMENT before the failure
+ITERATIONS 50.0
+FINISH
