@@ -51,10 +51,13 @@ bool UpdateAssociation(AssociationState& state, FittingWork& work);
 
 void TestConvergence(AssociationState& state, double tolerance);
 
-// The factor of the check below: at a maximum-likelihood fit a fitted total
-// differs from the observed one by no more than the changes that the last
-// cycle still made, which the tolerance bounds cell by cell.
-constexpr double kTotalGapFactor = 10.0;
+// The factor of the check below.  At a maximum-likelihood fit a fitted total
+// differs from the observed one by about the changes that the last cycle
+// still made, at most the tolerance per cell, times a factor that grows as
+// the convergence slows; on generated tables of moderate counts it stayed
+// below 360, while fixed points at a tolerance of 1E-6 or less gave above
+// 2600.
+constexpr double kTotalGapFactor = 400.0;
 
 // After the cycles converged: true when in some group some row or column
 // total of the fitted counts, formed as UpdateMainEffects forms it, differs

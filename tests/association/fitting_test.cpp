@@ -204,7 +204,7 @@ TEST(NewtonSteps, SumBeyondTheRangeOfARealLeavesTheParameter) {
 
 // The totals check after convergence, on hand-set fitted counts of the 3 x 3
 // tables of two groups: the fitted counts are the observed ones with one cell
-// moved by `shift`.  A row of 3 cells taking part allows 10 x tolerance x 3;
+// moved by `shift`.  A row of 3 cells taking part allows 400 x tolerance x 3;
 // a cell of weight 0 leaves 2; a total of 1E12 allows 1E-9 of it, 1000.
 TEST(FittedTotalsDiffer, GapsAgainstTheBound) {
   struct Case {
@@ -218,10 +218,10 @@ TEST(FittedTotalsDiffer, GapsAgainstTheBound) {
   };
   const Case cases[] = {
       {"exact totals", 1e-6, 1, 1, 1, 0.0, false, 0.0, false},
-      {"row and column gap within 30 x tolerance", 1e-6, 1, 2, 2, 2.9e-5, false, 0.0, false},
-      {"gap beyond 30 x tolerance", 1e-6, 1, 2, 2, 3.1e-5, false, 0.0, true},
-      {"gap in the second group", 1e-6, 2, 3, 1, -3.1e-5, false, 0.0, true},
-      {"two cells taking part allow 20 x tolerance", 1e-6, 1, 2, 2, 2.1e-5, true, 0.0, true},
+      {"row and column gap within 1200 x tolerance", 1e-6, 1, 2, 2, 1.19e-3, false, 0.0, false},
+      {"gap beyond 1200 x tolerance", 1e-6, 1, 2, 2, 1.21e-3, false, 0.0, true},
+      {"gap in the second group", 1e-6, 2, 3, 1, -1.21e-3, false, 0.0, true},
+      {"two cells taking part allow 800 x tolerance", 1e-6, 1, 2, 2, 8.1e-4, true, 0.0, true},
       {"tolerance 0: within 1E-9 of a total of 1E12", 0.0, 1, 1, 3, 900.0, false, 1e12, false},
       {"tolerance 0: beyond 1E-9 of a total of 1E12", 0.0, 1, 1, 3, 1100.0, false, 1e12, true},
   };

@@ -664,10 +664,11 @@ def fit(st):
 # ---------------------------------------------------------------- report
 
 # At a maximum-likelihood fit the fitted row and column totals of every group
-# equal the observed ones up to what the last cycle still changed: at most the
-# tolerance per cell.  A gap beyond GAP_FACTOR times that (or beyond 1E-9 of
-# the total) marks a fixed point of the cycles that is not a fit.
-GAP_FACTOR = 10.0
+# equal the observed ones up to about what the last cycle still changed (at
+# most the tolerance per cell), times a factor that grows as the convergence
+# slows.  A gap beyond GAP_FACTOR times the tolerance per cell (and beyond
+# 1E-9 of the total) marks a fixed point of the cycles that is not a fit.
+GAP_FACTOR = 400.0
 
 
 def totals_differ(st):
