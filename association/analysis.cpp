@@ -90,8 +90,12 @@ void RunAssociationAnalysis(AssociationState& state, AnalysisWork& work,
     report.write(kNotConverged, {settings.maxIterations});
     ComputeFittedCounts(state.FittedCounts, state);
   }
+  // A converged fit whose fitted totals miss the observed ones stopped at a
+  // fixed point of the cycle, which the orthogonalisation can make.
+  const bool totalsDiffer =
+      converged && FittedTotalsDiffer(state, settings.tolerance, work.fit);
   ComputeFitStatistics(state);
-  PrintAssociationReport(state, state.CycleCount, settings.maxIterations, report);
+  PrintAssociationReport(state, state.CycleCount, settings.maxIterations, totalsDiffer, report);
 }
 
 }  // namespace association

@@ -252,9 +252,16 @@ void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
 }
 
 void printConvergence(const AssociationState& state, std::int32_t cycleCount,
-                      std::int32_t maxIterations, frame::Report& report) {
+                      std::int32_t maxIterations, bool totalsDiffer, frame::Report& report) {
   report.write(kSeparator);
-  if (cycleCount <= maxIterations) report.write(kConvergence, {cycleCount, state.MaxDif});
+  if (cycleCount <= maxIterations) {
+    report.write(kConvergence, {cycleCount, state.MaxDif});
+    if (totalsDiffer) {
+      report.warningBlock({"  THE FITTED ROW OR COLUMN TOTALS DIFFER FROM THE OBSERVED ONES:",
+                           "  THE CYCLES STOPPED AT A POINT THAT IS NOT A MAXIMUM-LIKELIHOOD FIT.",
+                           "  OPTIONS 7 AND 8 FIT WITHOUT MAKING THE DIMENSIONS ORTHOGONAL."});
+    }
+  }
   report.write(kSeparator);
 }
 
@@ -293,13 +300,14 @@ void ComputeFitStatistics(AssociationState& state) {
 }
 
 void PrintAssociationReport(AssociationState& state, std::int32_t cycleCount,
-                            std::int32_t maxIterations, frame::Report& report) {
+                            std::int32_t maxIterations, bool totalsDiffer,
+                            frame::Report& report) {
   if (!state.option(2)) printCellTable(state, report);
   if (state.option(4)) printWeightTable(state, report);
   formMargins(state);
   if (state.option(3)) printMarginalTables(state, report);
   printGoodnessOfFit(state, report);
-  printConvergence(state, cycleCount, maxIterations, report);
+  printConvergence(state, cycleCount, maxIterations, totalsDiffer, report);
   printParameterSections(state, report);
 }
 

@@ -16,8 +16,11 @@ void ComputeFitStatistics(AssociationState& state);
 
 // The whole report of one analysis.  `cycleCount` is the cycle on which the
 // fit converged, or a value above `maxIterations` when the cycles ran out.
-// It also forms state.margins.
+// `totalsDiffer` (the fitted totals of a converged fit differ from the
+// observed ones) adds a warning after the convergence line.  It also forms
+// state.margins.
 void PrintAssociationReport(AssociationState& state, std::int32_t cycleCount,
-                            std::int32_t maxIterations, frame::Report& report);
+                            std::int32_t maxIterations, bool totalsDiffer,
+                            frame::Report& report);
 
 }  // namespace association

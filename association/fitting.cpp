@@ -1,5 +1,6 @@
 #include "association/fitting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -48,9 +49,11 @@ bool ComputeFittedCounts(CountTable& fitted, const AssociationState& state) {
   for (int k = 1; k <= d.GroupCount; ++k) {
     for (int j = 1; j <= d.ColumnCount; ++j) {
       for (int i = 1; i <= d.RowCount; ++i) {
+        // A sum beyond the range of a 64-bit real (a diverging fit) is held
+        // as an infinity: its exponential overflows or gives 0.
         double s = 0.0;
         for (int m = 1; m <= d.DimensionCount; ++m) {
-          s = f64(ext(s) + ext(state.MU(i, m, k)) * state.NU(j, m, k) * state.PHI(m, k));
+          addHeld(s, ext(state.MU(i, m, k)) * state.NU(j, m, k) * state.PHI(m, k));
         }
         const ext count =
             ext(state.CellWeights(i, j, k)) *
@@ -183,6 +186,34 @@ void TestConvergence(AssociationState& state, double tolerance) {
     }
   }
   state.Converged = state.MaxDif <= tolerance ? 1 : 0;
+}
+
+bool FittedTotalsDiffer(const AssociationState& state, double tolerance, FittingWork& work) {
+  const TableDims& d = state.dims;
+  for (const std::int32_t selector : {kRowMargins, kColumnMargins}) {
+    const bool rows = selector == kRowMargins;
+    SumMargins(selector, state.ObservedCounts, work.observedMargin, state);
+    SumMargins(selector, state.FittedCounts, work.expectedMargin, state);
+    const int count = rows ? d.RowCount : d.ColumnCount;
+    const int across = rows ? d.ColumnCount : d.RowCount;
+    for (int k = 1; k <= d.GroupCount; ++k) {
+      for (int a = 1; a <= count; ++a) {
+        const double observed = work.observedMargin(a, k);
+        const double expected = work.expectedMargin(a, k);
+        // A total beyond the range of a 64-bit real gives no gap to judge.
+        if (!std::isfinite(observed) || !std::isfinite(expected)) continue;
+        int cells = 0;
+        for (int b = 1; b <= across; ++b) {
+          if (rows ? takesPart(state, a, b, k) : takesPart(state, b, a, k)) ++cells;
+        }
+        const ext gap = std::fabs(ext(observed) - expected);
+        const ext bound = std::max(ext(kTotalGapFactor) * tolerance * cells,
+                                   ext(1e-9) * std::fabs(observed));
+        if (gap > bound) return true;
+      }
+    }
+  }
+  return false;
 }
 
 CycleOutcome RunFittingCycle(std::int32_t cycle, AssociationState& state, FittingWork& work,

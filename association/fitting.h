@@ -51,6 +51,21 @@ bool UpdateAssociation(AssociationState& state, FittingWork& work);
 
 void TestConvergence(AssociationState& state, double tolerance);
 
+// The factor of the check below.  At a maximum-likelihood fit a fitted total
+// differs from the observed one by about the changes that the last cycle
+// still made, at most the tolerance per cell, times a factor that grows as
+// the convergence slows; on generated tables of moderate counts it stayed
+// below 360, while fixed points at a tolerance of 1E-6 or less gave above
+// 2600.
+constexpr double kTotalGapFactor = 400.0;
+
+// After the cycles converged: true when in some group some row or column
+// total of the fitted counts, formed as UpdateMainEffects forms it, differs
+// from the observed total O by more than max(kTotalGapFactor x tolerance x n,
+// 1E-9 x |O|), n the cells of positive weight in that row or column.  The
+// cycles then stopped at a point that is not a fit.
+bool FittedTotalsDiffer(const AssociationState& state, double tolerance, FittingWork& work);
+
 enum class CycleOutcome { Continue, Converged, NotFinite };
 
 // One cycle, number `cycle` (1-based).

@@ -187,6 +187,18 @@ frame::Flow AssociationModule::execute(frame::Frame& frame) {
       return frame::Flow::Close;
     }
   }
+  // The likelihood has no maximum for a negative count; cells of weight 0
+  // take no part in the fit and may hold anything.
+  for (int k = 1; k <= d.GroupCount; ++k) {
+    for (int j = 1; j <= d.ColumnCount; ++j) {
+      for (int i = 1; i <= d.RowCount; ++i) {
+        if (state_.CellWeights(i, j, k) > 0.0 && state_.ObservedCounts(i, j, k) < 0.0) {
+          frame.fatal({"  NEGATIVE OBSERVED COUNTS ARE NOT ALLOWED."});
+          return frame::Flow::Close;
+        }
+      }
+    }
+  }
   const AnalysisSettings settings{frame.settings().tolerance64, frame.settings().maxIterations};
   RunAssociationAnalysis(state_, work_, settings, frame.report(), frame.console());
   return frame::Flow::Continue;

@@ -1,6 +1,7 @@
 #include "association/scores.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "frame/numeric.h"
@@ -80,41 +81,88 @@ void normalizeMixed(ScoreTable& x, int count, const Weights& v, const DimensionF
   }
 }
 
+// A value of the centring as a 64-bit real; a value beyond that range
+// clears `inRange` and is stored as 0 (the group is then restored).
+double heldIfInRange(ext value, bool& inRange) {
+  if (std::fabs(value) > std::numeric_limits<double>::max()) {
+    inRange = false;
+    return 0.0;
+  }
+  return f64(value);
+}
+
+// The values of one group that the centring changes.
+struct CentringCopy {
+  std::array<double, kMaxRows * kMaxDimensions> mu;
+  std::array<double, kMaxColumns * kMaxDimensions> nu;
+  std::array<double, kMaxRows> rowTau;
+  std::array<double, kMaxColumns> colTau;
+  double constant;
+
+  void save(const AssociationState& s, int k) {
+    const TableDims& d = s.dims;
+    for (int m = 1; m <= d.DimensionCount; ++m) {
+      for (int i = 1; i <= d.RowCount; ++i) mu[(m - 1) * kMaxRows + i - 1] = s.MU(i, m, k);
+      for (int j = 1; j <= d.ColumnCount; ++j) nu[(m - 1) * kMaxColumns + j - 1] = s.NU(j, m, k);
+    }
+    for (int i = 1; i <= d.RowCount; ++i) rowTau[i - 1] = s.RowTau(i, k);
+    for (int j = 1; j <= d.ColumnCount; ++j) colTau[j - 1] = s.ColTau(j, k);
+    constant = s.ConstantTau(k);
+  }
+
+  void restore(AssociationState& s, int k) const {
+    const TableDims& d = s.dims;
+    for (int m = 1; m <= d.DimensionCount; ++m) {
+      for (int i = 1; i <= d.RowCount; ++i) s.MU(i, m, k) = mu[(m - 1) * kMaxRows + i - 1];
+      for (int j = 1; j <= d.ColumnCount; ++j) s.NU(j, m, k) = nu[(m - 1) * kMaxColumns + j - 1];
+    }
+    for (int i = 1; i <= d.RowCount; ++i) s.RowTau(i, k) = rowTau[i - 1];
+    for (int j = 1; j <= d.ColumnCount; ++j) s.ColTau(j, k) = colTau[j - 1];
+    s.ConstantTau(k) = constant;
+  }
+};
+
 }  // namespace
 
 void CenterScores(AssociationState& state) {
   const TableDims& d = state.dims;
+  CentringCopy saved;
   for (int k = 1; k <= d.GroupCount; ++k) {
+    // A group whose sums or shifted values leave the range of a 64-bit real
+    // (the scores of a diverging fit) keeps its values for this step.
+    saved.save(state, k);
+    bool inRange = true;
     double rowWeightSum = 0.0;
     double colWeightSum = 0.0;
-    for (int i = 1; i <= d.RowCount; ++i) rowWeightSum = f64(ext(rowWeightSum) + state.RowWeights(i, k));
-    for (int j = 1; j <= d.ColumnCount; ++j) colWeightSum = f64(ext(colWeightSum) + state.ColWeights(j, k));
-    for (int m = 1; m <= d.DimensionCount; ++m) {
+    for (int i = 1; i <= d.RowCount; ++i) rowWeightSum = heldIfInRange(ext(rowWeightSum) + state.RowWeights(i, k), inRange);
+    for (int j = 1; j <= d.ColumnCount; ++j) colWeightSum = heldIfInRange(ext(colWeightSum) + state.ColWeights(j, k), inRange);
+    for (int m = 1; m <= d.DimensionCount && inRange; ++m) {
       double rowSum = 0.0;
       double colSum = 0.0;
       for (int i = 1; i <= d.RowCount; ++i) {
-        rowSum = f64(ext(rowSum) + ext(state.MU(i, m, k)) * state.RowWeights(i, k));
+        rowSum = heldIfInRange(ext(rowSum) + ext(state.MU(i, m, k)) * state.RowWeights(i, k), inRange);
       }
       for (int j = 1; j <= d.ColumnCount; ++j) {
-        colSum = f64(ext(colSum) + ext(state.NU(j, m, k)) * state.ColWeights(j, k));
+        colSum = heldIfInRange(ext(colSum) + ext(state.NU(j, m, k)) * state.ColWeights(j, k), inRange);
       }
       // A weight sum of 0 gives no shift.
-      const double rowShift = rowWeightSum == 0.0 ? 0.0 : f64(ext(rowSum) / rowWeightSum);
-      const double colShift = colWeightSum == 0.0 ? 0.0 : f64(ext(colSum) / colWeightSum);
+      const double rowShift = rowWeightSum == 0.0 ? 0.0 : heldIfInRange(ext(rowSum) / rowWeightSum, inRange);
+      const double colShift = colWeightSum == 0.0 ? 0.0 : heldIfInRange(ext(colSum) / colWeightSum, inRange);
       const double p = state.PHI(m, k);
       for (int i = 1; i <= d.RowCount; ++i) {
-        state.RowTau(i, k) = f64(ext(state.RowTau(i, k)) + ext(state.MU(i, m, k)) * p * colShift);
-        state.MU(i, m, k) = f64(ext(state.MU(i, m, k)) - rowShift);
+        state.RowTau(i, k) = heldIfInRange(ext(state.RowTau(i, k)) + ext(state.MU(i, m, k)) * p * colShift, inRange);
+        state.MU(i, m, k) = heldIfInRange(ext(state.MU(i, m, k)) - rowShift, inRange);
       }
       for (int j = 1; j <= d.ColumnCount; ++j) {
-        state.ColTau(j, k) = f64(ext(state.ColTau(j, k)) + ext(state.NU(j, m, k)) * p * rowShift);
-        state.NU(j, m, k) = f64(ext(state.NU(j, m, k)) - colShift);
+        state.ColTau(j, k) = heldIfInRange(ext(state.ColTau(j, k)) + ext(state.NU(j, m, k)) * p * rowShift, inRange);
+        state.NU(j, m, k) = heldIfInRange(ext(state.NU(j, m, k)) - colShift, inRange);
       }
       if (rowWeightSum != 0.0 && colWeightSum != 0.0) {
-        state.ConstantTau(k) = f64(ext(state.ConstantTau(k)) -
-                                   ext(p) * rowSum / rowWeightSum * colSum / colWeightSum);
+        state.ConstantTau(k) = heldIfInRange(ext(state.ConstantTau(k)) -
+                                   ext(p) * rowSum / rowWeightSum * colSum / colWeightSum, inRange);
       }
     }
+    if (!inRange) saved.restore(state, k);
   }
 }
 

@@ -7,10 +7,14 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include <sys/wait.h>
+
+#include "association/starting_values.h"
 #include "frame/runtime.h"
 
 namespace association {
@@ -195,6 +199,112 @@ TEST(NewtonSteps, SumBeyondTheRangeOfARealLeavesTheParameter) {
     EXPECT_EQ(c.parameter(*s, 1), before1) << c.name;
     EXPECT_NE(c.parameter(*s, 2), before2) << c.name;
     EXPECT_TRUE(std::isfinite(c.parameter(*s, 2))) << c.name;
+  }
+}
+
+// The totals check after convergence, on hand-set fitted counts of the 3 x 3
+// tables of two groups: the fitted counts are the observed ones with one cell
+// moved by `shift`.  A row of 3 cells taking part allows 400 x tolerance x 3;
+// a cell of weight 0 leaves 2; a total of 1E12 allows 1E-9 of it, 1000.
+TEST(FittedTotalsDiffer, GapsAgainstTheBound) {
+  struct Case {
+    const char* name;
+    double tolerance;
+    int group, row, column;  // the moved cell
+    double shift;
+    bool zeroWeightInRow;    // cell (row, 3 - column % 3) of the group gets weight 0
+    double bigCount;         // added to the moved cell's observed and fitted count
+    bool differ;
+  };
+  const Case cases[] = {
+      {"exact totals", 1e-6, 1, 1, 1, 0.0, false, 0.0, false},
+      {"row and column gap within 1200 x tolerance", 1e-6, 1, 2, 2, 1.19e-3, false, 0.0, false},
+      {"gap beyond 1200 x tolerance", 1e-6, 1, 2, 2, 1.21e-3, false, 0.0, true},
+      {"gap in the second group", 1e-6, 2, 3, 1, -1.21e-3, false, 0.0, true},
+      {"two cells taking part allow 800 x tolerance", 1e-6, 1, 2, 2, 8.1e-4, true, 0.0, true},
+      {"tolerance 0: within 1E-9 of a total of 1E12", 0.0, 1, 1, 3, 900.0, false, 1e12, false},
+      {"tolerance 0: beyond 1E-9 of a total of 1E12", 0.0, 1, 1, 3, 1100.0, false, 1e12, true},
+  };
+  for (const Case& c : cases) {
+    auto s = twoGroups();
+    s->ObservedCounts(c.row, c.column, c.group) += c.bigCount;
+    if (c.zeroWeightInRow) s->CellWeights(c.row, c.column % 3 + 1, c.group) = 0.0;
+    for (int k = 1; k <= 2; ++k) {
+      for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= 3; ++j) {
+          s->FittedCounts(i, j, k) = s->CellWeights(i, j, k) > 0.0 ? s->ObservedCounts(i, j, k) : 0.0;
+        }
+      }
+    }
+    s->FittedCounts(c.row, c.column, c.group) += c.shift;
+    auto work = std::make_unique<FittingWork>();
+    EXPECT_EQ(FittedTotalsDiffer(*s, c.tolerance, *work), c.differ) << c.name;
+  }
+}
+
+// A fit of one dimension (nothing to orthogonalise) and one of two
+// dimensions without the orthogonalisation converge to a maximum-likelihood
+// fit: its totals pass the check at a default and a tight tolerance.
+TEST(FittedTotalsDiffer, ConvergedFitsWithoutOrthogonalisationPass) {
+  for (const int dimensions : {1, 2}) {
+    for (const double tolerance : {0.0010000000474974513, 1e-9}) {
+      auto s = std::make_unique<AssociationState>();
+      s->dims = {4, 5, 2, dimensions};
+      for (int k = 1; k <= 2; ++k) {
+        for (int i = 1; i <= 4; ++i) {
+          for (int j = 1; j <= 5; ++j) s->ObservedCounts(i, j, k) = 5 + (7 * i * j + 3 * k * (i + 2 * j)) % 23;
+        }
+      }
+      auto start = std::make_unique<StartingWork>();
+      ComputeStartingValues(*s, *start);
+      auto work = std::make_unique<FittingWork>();
+      const FitControl control{tolerance, 100000, dimensions == 1, dimensions == 1};
+      CycleOutcome outcome = CycleOutcome::Continue;
+      for (int cycle = 1; cycle <= 100000 && outcome == CycleOutcome::Continue; ++cycle) {
+        outcome = RunFittingCycle(cycle, *s, *work, control);
+      }
+      ASSERT_EQ(outcome, CycleOutcome::Converged) << dimensions << " " << tolerance;
+      EXPECT_FALSE(FittedTotalsDiffer(*s, tolerance, *work)) << dimensions << " " << tolerance;
+    }
+  }
+}
+
+// Negative counts make the Newton steps diverge.  With the floating-point
+// traps of the programs on, the cycles end without a trap: as cycles that run
+// out or end on fitted counts beyond the 64-bit range (exit 0 here), or with
+// the exponential-overflow error (exit 1); a trap would exit with 129 to 131.
+TEST(FittingCycleDeathTest, DivergingFitEndsWithoutATrap) {
+  struct Case {
+    TableDims dims;
+    bool orthogonalize;
+  };
+  const Case cases[] = {{{4, 5, 1, 2}, true}, {{4, 5, 1, 2}, false}, {{5, 4, 2, 3}, true},
+                        {{4, 4, 3, 1}, true}};
+  for (const Case& c : cases) {
+    auto run = [&c] {
+      auto s = std::make_unique<AssociationState>();
+      s->dims = c.dims;
+      const double pattern[] = {-1, -1, -1, 9, -1, -1, -1, -1, -1, 10, -1, 19, -1, 25, -1, -1, -1, 20, -1, 44};
+      int n = 0;
+      for (int k = 1; k <= c.dims.GroupCount; ++k) {
+        for (int i = 1; i <= c.dims.RowCount; ++i) {
+          for (int j = 1; j <= c.dims.ColumnCount; ++j) s->ObservedCounts(i, j, k) = pattern[n++ % 20];
+        }
+      }
+      auto start = std::make_unique<StartingWork>();
+      auto work = std::make_unique<FittingWork>();
+      frame::enableFloatingPointTraps();
+      ComputeStartingValues(*s, *start);
+      const FitControl control{1e-3, 1000, c.orthogonalize, c.orthogonalize};
+      CycleOutcome outcome = CycleOutcome::Continue;
+      for (int cycle = 1; cycle <= 1000 && outcome == CycleOutcome::Continue; ++cycle) {
+        outcome = RunFittingCycle(cycle, *s, *work, control);
+      }
+      std::_Exit(0);
+    };
+    EXPECT_EXIT(run(), [](int status) {
+      return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
+    }, "(^$)|(exp: OVERFLOW)");
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfenv>
 #include <cmath>
 #include <memory>
@@ -177,6 +178,35 @@ TEST(NormalizeScores, ScoresBeyondTheRangeOfTheSumsAreLeftAsTheyAre) {
       for (int i = 1; i <= 4; ++i) EXPECT_EQ(s->MU(i, m, 1), (*before)(i, m, 1));
       EXPECT_NEAR(inner(s->MU, s->RowWeights, 4, m, m, 2), 1.0, 1e-14);
     }
+  }
+}
+
+// Scores of a diverging fit in group 1: with the floating-point traps of the
+// programs on, a weighted sum beyond the 64-bit range, or a centred score
+// beyond it, leaves group 1's scores, main effects and constant as they were
+// for the step; group 2 is centred.
+TEST(CenterScores, ScoresBeyondTheRangeOfTheSumsAreLeftAsTheyAre) {
+  const std::array<std::array<double, 4>, 2> beyond = {{
+      {1e308, 1e308, 1e308, 1e308},             // the weighted sum leaves the range
+      {1.7e308, -1.7e308, 1.7e308, -1.7e308}}};  // the sum is in range, MU(1) - a is not
+  for (const auto& scores : beyond) {
+    auto s = scoredState();
+    for (int i = 1; i <= 4; ++i) s->MU(i, 3, 1) = scores[i - 1];
+    const auto before = std::make_unique<AssociationState>(*s);
+    frame::enableFloatingPointTraps();
+    CenterScores(*s);
+    fedisableexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(s->ConstantTau(1), before->ConstantTau(1));
+    for (int m = 1; m <= 3; ++m) {
+      for (int i = 1; i <= 4; ++i) EXPECT_EQ(s->MU(i, m, 1), before->MU(i, m, 1));
+      for (int j = 1; j <= 5; ++j) EXPECT_EQ(s->NU(j, m, 1), before->NU(j, m, 1));
+      double rows = 0.0;
+      for (int i = 1; i <= 4; ++i) rows += s->RowWeights(i, 2) * s->MU(i, m, 2);
+      EXPECT_NEAR(rows, 0.0, 1e-14);
+    }
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(s->RowTau(i, 1), before->RowTau(i, 1));
+    for (int j = 1; j <= 5; ++j) EXPECT_EQ(s->ColTau(j, 1), before->ColTau(j, 1));
   }
 }
 

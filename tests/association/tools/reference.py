@@ -393,6 +393,7 @@ class State:
         self.mu = [[[0.0] * 11 for _ in range(11)] for _ in range(21)]  # mu[i][m][k]
         self.nu = [[[0.0] * 11 for _ in range(11)] for _ in range(21)]
         self.maxdif = 0.0
+        self.warnings = 0
 
     def cells(self):
         for k in range(1, self.ng + 1):
@@ -662,6 +663,31 @@ def fit(st):
 
 # ---------------------------------------------------------------- report
 
+# At a maximum-likelihood fit the fitted row and column totals of every group
+# equal the observed ones up to about what the last cycle still changed (at
+# most the tolerance per cell), times a factor that grows as the convergence
+# slows.  A gap beyond GAP_FACTOR times the tolerance per cell (and beyond
+# 1E-9 of the total) marks a fixed point of the cycles that is not a fit.
+GAP_FACTOR = 400.0
+
+
+def totals_differ(st):
+    """Some row or column total of the final fitted counts, over the cells of
+    positive weight, differs from the observed one beyond the bound."""
+    for k in range(1, st.ng + 1):
+        lines = [[(i, j) for j in range(1, st.nc + 1)] for i in range(1, st.nr + 1)]
+        lines += [[(i, j) for i in range(1, st.nr + 1)] for j in range(1, st.nc + 1)]
+        for cells in lines:
+            taking = [(i, j) for i, j in cells if st.w[i][j][k] > 0]
+            O = sum(st.f[i][j][k] for i, j in taking)
+            E = sum(st.F[i, j, k] for i, j in taking)
+            if math.isinf(O) or math.isinf(E):
+                continue
+            if abs(O - E) > max(GAP_FACTOR * st.tol * len(taking), 1e-9 * abs(O)):
+                return True
+    return False
+
+
 
 def report_analysis(st):
     out = [' ' + '-' * 79]
@@ -772,6 +798,11 @@ def report_analysis(st):
     out += SEP
     if converged:
         out += ['', ' CONVERGENCE ON CYCLE%s     MAX DIF = %s' % (edit_i(cycle, 5), edit_f(st.maxdif, 7, 5))]
+        if totals_differ(st):
+            st.warnings += 1
+            out += [' ++WARNING', '   THE FITTED ROW OR COLUMN TOTALS DIFFER FROM THE OBSERVED ONES:',
+                    '   THE CYCLES STOPPED AT A POINT THAT IS NOT A MAXIMUM-LIKELIHOOD FIT.',
+                    '   OPTIONS 7 AND 8 FIT WITHOUT MAKING THE DIMENSIONS ORTHOGONAL.', ' ++WARNING']
     out += SEP
     out += parameters(st)
     return out
@@ -949,6 +980,8 @@ def run(cmd_lines):
                         st.rw[i][k] <= 0 for i in range(1, st.nr + 1) for k in range(1, st.ng + 1)) or st.ndim >= 1 and any(
                         st.cw[j][k] <= 0 for j in range(1, st.nc + 1) for k in range(1, st.ng + 1)):
                     err = ['  ROW AND COLUMN WEIGHTS MUST BE POSITIVE.']
+                elif any(st.w[i][j][k] > 0 and st.f[i][j][k] < 0 for i, j, k in st.cells()):
+                    err = ['  NEGATIVE OBSERVED COUNTS ARE NOT ALLOWED.']
                 else:
                     out += report_analysis(st)
             if err:
@@ -962,7 +995,7 @@ def run(cmd_lines):
         errors += 1
     out += ['', ' ' + '-' * 79, ' PROG QUORVA FINISHED ON  00-00-0000  AT  00:00:00', '',
             ' NUMBER OF ERRORS DETECTED = ' + edit_i(errors, 6),
-            ' NUMBER OF WARNINGS ISSUED = ' + edit_i(warnings, 6), ' ' + '-' * 79]
+            ' NUMBER OF WARNINGS ISSUED = ' + edit_i(warnings + st.warnings, 6), ' ' + '-' * 79]
     return out
 
 
