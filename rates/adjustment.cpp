@@ -3,30 +3,29 @@
 #include <cmath>
 
 #include "frame/numeric.h"
+#include "rates/precision.h"
 
 namespace rates {
 
 namespace {
 
-using frame::ext;
-using frame::f32;
-
-
 // The counts as reals and their products.
+template <class Real>
 struct Sizes {
   explicit Sizes(const TableDims& dims)
-      : I(static_cast<float>(dims.CompositionCount)),
-        J(static_cast<float>(dims.RateGroupCount)),
-        K(static_cast<float>(dims.DependentLevelCount)),
+      : I(static_cast<Real>(dims.CompositionCount)),
+        J(static_cast<Real>(dims.RateGroupCount)),
+        K(static_cast<Real>(dims.DependentLevelCount)),
         IJ(I * J),
         IK(I * K),
         JK(J * K),
         IJK(I * J * K) {}
-  float I, J, K, IJ, IK, JK, IJK;
+  Real I, J, K, IJ, IK, JK, IJK;
 };
 
 // One record group per composition category with its J taus.
-void writeTauSection(const frame::Layout& heading, const Matrix<float, kMaxCompositions, kMaxGroups>& tau,
+template <class Real>
+void writeTauSection(const frame::Layout& heading, const Matrix<Real, kMaxCompositions, kMaxGroups>& tau,
                      const TableDims& dims, frame::Report& report) {
   static const frame::Layout kTauLine{"(/' COMP LEVEL =',2X,I3,10F10.3)"};
   report.write(heading);
@@ -36,82 +35,111 @@ void writeTauSection(const frame::Layout& heading, const Matrix<float, kMaxCompo
 }
 
 // L(c,g,d) := ln IN(c,g,d) for every cell in use.
-void storeLogs(const ThreeWayTable& in, ThreeWayTable& log, const TableDims& dims) {
+template <class Real>
+void storeLogs(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& log, const TableDims& dims) {
+  using P = Precision<Real>;
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
       for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-        log(c, g, d) = f32(frame::checkedLog(in(c, g, d)));
+        log(c, g, d) = P::store(P::log(in(c, g, d)));
+}
+
+// The logarithms of IN: `known` when the caller holds them, else those that
+// storeLogs writes to `log`.
+template <class Real>
+const BasicThreeWayTable<Real>& logsOf(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& log,
+                                       const BasicThreeWayTable<Real>* known, const TableDims& dims) {
+  if (known != nullptr) return *known;
+  storeLogs(in, log, dims);
+  return log;
 }
 
 // M(c,g) += L over d; A(c) += M over g; B(g) += M over c.
-void sumCompositionGroup(const ThreeWayTable& log, AdjustmentWork& w, const TableDims& dims) {
+template <class Real>
+void sumCompositionGroup(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w, const TableDims& dims) {
+  using P = Precision<Real>;
+  using E = typename Precision<Real>::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
-      for (std::int32_t d = 1; d <= K; ++d) w.M(c, g) = f32(ext(w.M(c, g)) + log(c, g, d));
+      for (std::int32_t d = 1; d <= K; ++d) w.M(c, g) = P::store(E(w.M(c, g)) + log(c, g, d));
   for (std::int32_t c = 1; c <= I; ++c)
-    for (std::int32_t g = 1; g <= J; ++g) w.A[c] = f32(ext(w.A[c]) + w.M(c, g));
+    for (std::int32_t g = 1; g <= J; ++g) w.A[c] = P::store(E(w.A[c]) + w.M(c, g));
   for (std::int32_t g = 1; g <= J; ++g)
-    for (std::int32_t c = 1; c <= I; ++c) w.B[g] = f32(ext(w.B[g]) + w.M(c, g));
+    for (std::int32_t c = 1; c <= I; ++c) w.B[g] = P::store(E(w.B[g]) + w.M(c, g));
 }
 
 // CD(c,d) += L over g; DS(d) += CD over c; GD(g,d) += L over c.
-void sumLevelMargins(const ThreeWayTable& log, AdjustmentWork& w, const TableDims& dims) {
+template <class Real>
+void sumLevelMargins(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w, const TableDims& dims) {
+  using P = Precision<Real>;
+  using E = typename Precision<Real>::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t d = 1; d <= K; ++d)
-      for (std::int32_t g = 1; g <= J; ++g) w.CD(c, d) = f32(ext(w.CD(c, d)) + log(c, g, d));
+      for (std::int32_t g = 1; g <= J; ++g) w.CD(c, d) = P::store(E(w.CD(c, d)) + log(c, g, d));
   for (std::int32_t d = 1; d <= K; ++d)
-    for (std::int32_t c = 1; c <= I; ++c) w.DS[d] = f32(ext(w.DS[d]) + w.CD(c, d));
+    for (std::int32_t c = 1; c <= I; ++c) w.DS[d] = P::store(E(w.DS[d]) + w.CD(c, d));
   for (std::int32_t g = 1; g <= J; ++g)
     for (std::int32_t d = 1; d <= K; ++d)
-      for (std::int32_t c = 1; c <= I; ++c) w.GD(g, d) = f32(ext(w.GD(g, d)) + log(c, g, d));
+      for (std::int32_t c = 1; c <= I; ++c) w.GD(g, d) = P::store(E(w.GD(g, d)) + log(c, g, d));
 }
 
-void clearLevelMargins(AdjustmentWork& w, const TableDims& dims) {
+template <class Real>
+void clearLevelMargins(AdjustmentWork<Real>& w, const TableDims& dims) {
   for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) {
-    w.DS[d] = 0.0f;
-    for (std::int32_t c = 1; c <= dims.CompositionCount; ++c) w.CD(c, d) = 0.0f;
-    for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g) w.GD(g, d) = 0.0f;
+    w.DS[d] = Real(0);
+    for (std::int32_t c = 1; c <= dims.CompositionCount; ++c) w.CD(c, d) = Real(0);
+    for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g) w.GD(g, d) = Real(0);
   }
 }
 
-void clearCompositionGroup(AdjustmentWork& w, const TableDims& dims) {
+template <class Real>
+void clearCompositionGroup(AdjustmentWork<Real>& w, const TableDims& dims) {
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c) {
-    w.A[c] = 0.0f;
-    for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g) w.M(c, g) = 0.0f;
+    w.A[c] = Real(0);
+    for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g) w.M(c, g) = Real(0);
   }
-  for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g) w.B[g] = 0.0f;
-  w.S = 0.0f;
+  for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g) w.B[g] = Real(0);
+  w.S = Real(0);
 }
 
-void crudeRates(const ThreeWayTable& in, ThreeWayTable& out, const TableDims& dims) {
+template <class Real>
+void crudeRates(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out, const TableDims& dims) {
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
       for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) out(c, g, d) = in(c, g, d);
 }
 
 // Type 1: the partial composition-group association removed.
-void partialPurge(const ThreeWayTable& in, ThreeWayTable& out, ThreeWayTable& log, AdjustmentWork& w,
-                  const TableDims& dims, const Sizes& n, std::int32_t s, bool noTaus,
-                  frame::Report& report) {
+template <class Real>
+void partialPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
+                  BasicThreeWayTable<Real>& log, const BasicThreeWayTable<Real>* knownLogs,
+                  AdjustmentWork<Real>& w, const TableDims& dims, const Sizes<Real>& n, std::int32_t s,
+                  bool noTaus, frame::Report& report) {
+  using P = Precision<Real>;
+  using E = typename Precision<Real>::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
-  frame::RoundedSum<float> sum;
+  RoundedSum<Real> sum;
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
       for (std::int32_t d = 1; d <= K; ++d) {
+        if (knownLogs != nullptr) {
+          sum += (*knownLogs)(c, g, d);
+          continue;
+        }
         // S takes the logarithm before its rounding.
-        ext value = frame::checkedLog(in(c, g, d));
-        log(c, g, d) = f32(value);
+        E value = P::log(in(c, g, d));
+        log(c, g, d) = P::store(value);
         sum += value;
       }
   w.S = sum.value;
-  sumCompositionGroup(log, w, dims);
+  sumCompositionGroup(knownLogs != nullptr ? *knownLogs : log, w, dims);
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g) {
-      float lambda = s == 0 ? f32((ext(w.M(c, g)) * n.IJ - ext(w.B[g]) * n.J - ext(w.A[c]) * n.I + w.S) / n.IJK)
-                            : f32(((ext(w.M(c, g)) - w.M(c, s)) * n.I - (ext(w.B[g]) - w.B[s])) / n.IK);
-      w.Tau(c, g) = f32(frame::checkedExp(lambda));
+      Real lambda = s == 0 ? P::store((E(w.M(c, g)) * n.IJ - E(w.B[g]) * n.J - E(w.A[c]) * n.I + w.S) / n.IJK)
+                            : P::store(((E(w.M(c, g)) - w.M(c, s)) * n.I - (E(w.B[g]) - w.B[s])) / n.IK);
+      w.Tau(c, g) = P::store(P::exp(lambda));
     }
   if (!noTaus) {
     static const frame::Layout kHeading{"(//' PARTIAL COMPOSITION-GROUP TAUS')"};
@@ -119,57 +147,64 @@ void partialPurge(const ThreeWayTable& in, ThreeWayTable& out, ThreeWayTable& lo
   }
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g) {
-      float tau = w.Tau(c, g);
-      for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = f32(ext(in(c, g, d)) / tau);
+      Real tau = w.Tau(c, g);
+      for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = P::store(E(in(c, g, d)) / tau);
     }
 }
 
 // Type 2: the partial composition-group association and the three-factor
 // interaction removed.
-void partialPurgeWithInteraction(const ThreeWayTable& in, ThreeWayTable& out, ThreeWayTable& log,
-                                 AdjustmentWork& w, const TableDims& dims, const Sizes& n,
-                                 std::int32_t s) {
+template <class Real>
+void partialPurgeWithInteraction(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
+                                 BasicThreeWayTable<Real>& scratch,
+                                 const BasicThreeWayTable<Real>* knownLogs, AdjustmentWork<Real>& w,
+                                 const TableDims& dims, const Sizes<Real>& n, std::int32_t s) {
+  using P = Precision<Real>;
+  using E = typename Precision<Real>::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
   clearLevelMargins(w, dims);
-  storeLogs(in, log, dims);
+  const BasicThreeWayTable<Real>& log = logsOf(in, scratch, knownLogs, dims);
   sumLevelMargins(log, w, dims);
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
       for (std::int32_t d = 1; d <= K; ++d) {
-        ext exponent = s == 0 ? (ext(w.CD(c, d)) * n.IK + ext(w.GD(g, d)) * n.JK - ext(w.DS[d]) * n.K) / n.IJK
-                              : ext(log(c, s, d)) - (ext(w.GD(s, d)) - w.GD(g, d)) / n.I;
-        out(c, g, d) = f32(frame::checkedExp(exponent));
+        E exponent = s == 0 ? (E(w.CD(c, d)) * n.IK + E(w.GD(g, d)) * n.JK - E(w.DS[d]) * n.K) / n.IJK
+                              : E(log(c, s, d)) - (E(w.GD(s, d)) - w.GD(g, d)) / n.I;
+        out(c, g, d) = P::store(P::exp(exponent));
       }
 }
 
 // Type 3: the marginal composition-group association removed; OUT := IN / tau.
-void marginalPurge(const ThreeWayTable& in, ThreeWayTable& out, ThreeWayTable& log, AdjustmentWork& w,
-                   const TableDims& dims, const Sizes& n, std::int32_t s, bool noTaus,
+template <class Real>
+void marginalPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out, BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w,
+                   const TableDims& dims, const Sizes<Real>& n, std::int32_t s, bool noTaus,
                    frame::Report& report) {
+  using P = Precision<Real>;
+  using E = typename Precision<Real>::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
       for (std::int32_t d = 1; d <= K; ++d) {
-        out(c, g, d) = 0.0f;
-        log(c, g, d) = 0.0f;
+        out(c, g, d) = Real(0);
+        log(c, g, d) = Real(0);
       }
   // N(c,g) accumulates in OUT(c,g,1); V(c,g) = ln N(c,g) is kept in L(c,g,1).
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g) {
-      for (std::int32_t d = 1; d <= K; ++d) out(c, g, 1) = f32(ext(out(c, g, 1)) + in(c, g, d));
-      log(c, g, 1) = f32(frame::checkedLog(out(c, g, 1)));
-      w.S = f32(ext(w.S) + log(c, g, 1));
+      for (std::int32_t d = 1; d <= K; ++d) out(c, g, 1) = P::store(E(out(c, g, 1)) + in(c, g, d));
+      log(c, g, 1) = P::store(P::log(out(c, g, 1)));
+      w.S = P::store(E(w.S) + log(c, g, 1));
     }
   for (std::int32_t c = 1; c <= I; ++c)
-    for (std::int32_t g = 1; g <= J; ++g) w.A[c] = f32(ext(w.A[c]) + log(c, g, 1));
+    for (std::int32_t g = 1; g <= J; ++g) w.A[c] = P::store(E(w.A[c]) + log(c, g, 1));
   for (std::int32_t g = 1; g <= J; ++g)
-    for (std::int32_t c = 1; c <= I; ++c) w.B[g] = f32(ext(w.B[g]) + log(c, g, 1));
+    for (std::int32_t c = 1; c <= I; ++c) w.B[g] = P::store(E(w.B[g]) + log(c, g, 1));
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g) {
-      ext v = log(c, g, 1);
-      float lambda = s == 0 ? f32(v - ext(w.B[g]) / n.I - ext(w.A[c]) / n.J + ext(w.S) / n.IJ)
-                            : f32(v - log(c, s, 1) - (ext(w.B[g]) - w.B[s]) / n.I);
-      w.M(c, g) = f32(frame::checkedExp(lambda));
+      E v = log(c, g, 1);
+      Real lambda = s == 0 ? P::store(v - E(w.B[g]) / n.I - E(w.A[c]) / n.J + E(w.S) / n.IJ)
+                            : P::store(v - log(c, s, 1) - (E(w.B[g]) - w.B[s]) / n.I);
+      w.M(c, g) = P::store(P::exp(lambda));
     }
   if (!noTaus) {
     static const frame::Layout kHeading{"(//' MARGINAL CG TAUS')"};
@@ -177,81 +212,105 @@ void marginalPurge(const ThreeWayTable& in, ThreeWayTable& out, ThreeWayTable& l
   }
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
-      for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = f32(ext(in(c, g, d)) / w.M(c, g));
+      for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = P::store(E(in(c, g, d)) / w.M(c, g));
 }
 
 // Type 4: direct standardisation to the standard composition W, kept in A.
-void directStandardisation(const ThreeWayTable& in, ThreeWayTable& out, AdjustmentWork& w,
-                           const TableDims& dims, const Sizes& n, std::int32_t s) {
+template <class Real>
+void directStandardisation(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out, AdjustmentWork<Real>& w,
+                           const TableDims& dims, const Sizes<Real>& n, std::int32_t s) {
+  using P = Precision<Real>;
+  using E = typename Precision<Real>::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g) {
-      w.M(c, g) = 0.0f;
-      for (std::int32_t d = 1; d <= K; ++d) w.M(c, g) = f32(ext(w.M(c, g)) + in(c, g, d));
+      w.M(c, g) = Real(0);
+      for (std::int32_t d = 1; d <= K; ++d) w.M(c, g) = P::store(E(w.M(c, g)) + in(c, g, d));
     }
-  for (std::int32_t c = 1; c <= I; ++c) w.A[c] = 0.0f;
+  for (std::int32_t c = 1; c <= I; ++c) w.A[c] = Real(0);
   if (s == 0) {
     for (std::int32_t g = 1; g <= J; ++g) {
-      w.B[g] = 0.0f;
-      for (std::int32_t c = 1; c <= I; ++c) w.B[g] = f32(ext(w.B[g]) + w.M(c, g));
+      w.B[g] = Real(0);
+      for (std::int32_t c = 1; c <= I; ++c) w.B[g] = P::store(E(w.B[g]) + w.M(c, g));
     }
     for (std::int32_t c = 1; c <= I; ++c) {
-      frame::RoundedSum<float> proportions;
-      for (std::int32_t g = 1; g <= J; ++g) proportions += ext(w.M(c, g)) / w.B[g];
-      w.A[c] = f32(ext(w.B[1]) * proportions.value / n.J);
+      RoundedSum<Real> proportions;
+      for (std::int32_t g = 1; g <= J; ++g) proportions += E(w.M(c, g)) / w.B[g];
+      w.A[c] = P::store(E(w.B[1]) * proportions.value / n.J);
     }
   } else {
     for (std::int32_t c = 1; c <= I; ++c) w.A[c] = w.M(c, s);
   }
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
-      for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = f32(ext(in(c, g, d)) * w.A[c] / w.M(c, g));
+      for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = P::store(E(in(c, g, d)) * w.A[c] / w.M(c, g));
 }
 
 // Type 5, after type 3: the three-factor interaction of the working table
 // removed as well.
-void removeThreeFactorTerm(const ThreeWayTable& in, ThreeWayTable& out, ThreeWayTable& log,
-                           AdjustmentWork& w, const TableDims& dims, const Sizes& n, std::int32_t s) {
+template <class Real>
+void removeThreeFactorTerm(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
+                           BasicThreeWayTable<Real>& scratch, const BasicThreeWayTable<Real>* knownLogs,
+                           AdjustmentWork<Real>& w, const TableDims& dims, const Sizes<Real>& n,
+                           std::int32_t s) {
+  using P = Precision<Real>;
+  using E = typename Precision<Real>::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
-  storeLogs(in, log, dims);
+  const BasicThreeWayTable<Real>& log = logsOf(in, scratch, knownLogs, dims);
   clearCompositionGroup(w, dims);
   clearLevelMargins(w, dims);
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
-      for (std::int32_t d = 1; d <= K; ++d) w.S = f32(ext(w.S) + log(c, g, d));
+      for (std::int32_t d = 1; d <= K; ++d) w.S = P::store(E(w.S) + log(c, g, d));
   sumCompositionGroup(log, w, dims);
   sumLevelMargins(log, w, dims);
-  w.S = f32(ext(w.S) / n.IJK);
-  for (std::int32_t c = 1; c <= I; ++c)
-    for (std::int32_t g = 1; g <= J; ++g)
+  // The mean of no logarithms (a table without cells) is taken as 0.
+  w.S = n.IJK == 0 ? Real(0) : P::store(E(w.S) / n.IJK);
+  // Each quotient of a margin is formed once, not once per cell; theta keeps
+  // its order of terms.
+  std::array<E, kMaxLevels + 1> levelTerm{};  // DS(d) / IJ
+  Matrix<E, kMaxGroups, kMaxLevels> groupLevelTerm;  // GD(g,d) / I, or its difference to s
+  for (std::int32_t d = 1; d <= K; ++d) levelTerm[d] = E(w.DS[d]) / n.IJ;
+  for (std::int32_t g = 1; g <= J; ++g)
+    for (std::int32_t d = 1; d <= K; ++d)
+      groupLevelTerm(g, d) = s == 0 ? E(w.GD(g, d)) / n.I : (E(w.GD(g, d)) - w.GD(s, d)) / n.I;
+  std::array<E, kMaxLevels + 1> compLevelTerm{};  // CD(c,d) / J
+  for (std::int32_t c = 1; c <= I; ++c) {
+    for (std::int32_t d = 1; d <= K; ++d) compLevelTerm[d] = E(w.CD(c, d)) / n.J;
+    for (std::int32_t g = 1; g <= J; ++g) {
+      const E compGroupTerm = s == 0 ? E(w.M(c, g)) / n.K : (E(w.M(c, g)) - w.M(c, s)) / n.K;
+      const E compTerm = E(w.A[c]) / n.JK;
+      const E groupTerm = s == 0 ? E(w.B[g]) / n.IK : (E(w.B[g]) - w.B[s]) / n.IK;
       for (std::int32_t d = 1; d <= K; ++d) {
-        float theta =
-            s == 0 ? f32(ext(log(c, g, d)) - ext(w.CD(c, d)) / n.J - ext(w.GD(g, d)) / n.I +
-                         ext(w.DS[d]) / n.IJ - ext(w.M(c, g)) / n.K + ext(w.A[c]) / n.JK +
-                         ext(w.B[g]) / n.IK - w.S)
-                   : f32((ext(log(c, g, d)) - log(c, s, d)) - (ext(w.GD(g, d)) - w.GD(s, d)) / n.I -
-                         (ext(w.M(c, g)) - w.M(c, s)) / n.K + (ext(w.B[g]) - w.B[s]) / n.IK);
-        out(c, g, d) = f32(ext(out(c, g, d)) / frame::checkedExp(theta));
+        Real theta = s == 0 ? P::store(E(log(c, g, d)) - compLevelTerm[d] - groupLevelTerm(g, d) +
+                                       levelTerm[d] - compGroupTerm + compTerm + groupTerm - w.S)
+                            : P::store((E(log(c, g, d)) - log(c, s, d)) - groupLevelTerm(g, d) -
+                                       compGroupTerm + groupTerm);
+        out(c, g, d) = P::store(E(out(c, g, d)) / P::exp(theta));
       }
+    }
+  }
 }
 
 }  // namespace
 
-void AdjustTable(const ThreeWayTable& in, ThreeWayTable& out, ThreeWayTable& log,
-                 AdjustmentWork& work, const TableDims& dims, std::int32_t rateType,
-                 std::int32_t standardGroup, bool noTaus, frame::Report& report) {
+template <class Real>
+void AdjustTable(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
+                 BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& work, const TableDims& dims,
+                 std::int32_t rateType, std::int32_t standardGroup, bool noTaus, frame::Report& report,
+                 const BasicThreeWayTable<Real>* knownLogs) {
   if (rateType == 0) {
     crudeRates(in, out, dims);
     return;
   }
-  const Sizes sizes(dims);
+  const Sizes<Real> sizes(dims);
   clearCompositionGroup(work, dims);
   switch (rateType) {
     case 1:
-      partialPurge(in, out, log, work, dims, sizes, standardGroup, noTaus, report);
+      partialPurge(in, out, log, knownLogs, work, dims, sizes, standardGroup, noTaus, report);
       break;
     case 2:
-      partialPurgeWithInteraction(in, out, log, work, dims, sizes, standardGroup);
+      partialPurgeWithInteraction(in, out, log, knownLogs, work, dims, sizes, standardGroup);
       break;
     case 3:
       marginalPurge(in, out, log, work, dims, sizes, standardGroup, noTaus, report);
@@ -261,27 +320,40 @@ void AdjustTable(const ThreeWayTable& in, ThreeWayTable& out, ThreeWayTable& log
       break;
     case 5:
       marginalPurge(in, out, log, work, dims, sizes, standardGroup, noTaus, report);
-      removeThreeFactorTerm(in, out, log, work, dims, sizes, standardGroup);
+      removeThreeFactorTerm(in, out, log, knownLogs, work, dims, sizes, standardGroup);
       break;
     default:
       break;
   }
 }
 
-void RescaleGroupTotals(ThreeWayTable& table, const std::array<float, kMaxGroups + 1>& groupTotals,
+template <class Real>
+void RescaleGroupTotals(BasicThreeWayTable<Real>& table, const std::array<Real, kMaxGroups + 1>& groupTotals,
                         const TableDims& dims) {
+  using P = Precision<Real>;
+  using E = typename Precision<Real>::Eval;
   if (dims.CompositionCount < 1) return;
   for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g) {
-    ext sum = 0;
+    E sum = 0;
     for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
       for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) sum += table(c, g, d);
     // An empty group cannot be rescaled; it is left as it is.
     if (sum == 0) continue;
-    ext factor = ext(groupTotals[g]) / sum;
+    E factor = E(groupTotals[g]) / sum;
     for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
       for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-        table(c, g, d) = f32(table(c, g, d) * factor);
+        table(c, g, d) = P::store(table(c, g, d) * factor);
   }
 }
+
+template void AdjustTable(const ThreeWayTable&, ThreeWayTable&, ThreeWayTable&, AdjustmentWork<float>&,
+                          const TableDims&, std::int32_t, std::int32_t, bool, frame::Report&,
+                          const ThreeWayTable*);
+template void AdjustTable(const ThreeWayTable64&, ThreeWayTable64&, ThreeWayTable64&,
+                          AdjustmentWork<double>&, const TableDims&, std::int32_t, std::int32_t, bool,
+                          frame::Report&, const ThreeWayTable64*);
+template void RescaleGroupTotals(ThreeWayTable&, const std::array<float, kMaxGroups + 1>&, const TableDims&);
+template void RescaleGroupTotals(ThreeWayTable64&, const std::array<double, kMaxGroups + 1>&,
+                                 const TableDims&);
 
 }  // namespace rates

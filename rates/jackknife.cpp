@@ -1,6 +1,7 @@
 #include "rates/jackknife.h"
 
 #include "frame/numeric.h"
+#include "rates/precision.h"
 #include "rates/rates_contrasts.h"
 
 namespace rates {
@@ -33,7 +34,7 @@ void addReplicate(Sums& sum, Sums& square, const Values& values, float weight, s
 
 // The sums become the means and the square sums the standard deviations.
 template <class Sums>
-void finishMoments(Sums& sum, Sums& square, float totalWeight, std::int32_t rows,
+void finishMoments(Sums& sum, Sums& square, double totalWeight, std::int32_t rows,
                    std::int32_t levels) {
   const ext n = totalWeight;
   for (std::int32_t r = 1; r <= rows; ++r)
@@ -57,37 +58,45 @@ void finishMoments(Sums& sum, Sums& square, float totalWeight, std::int32_t rows
 // only scales and so would keep in every later replicate (a group whose cells
 // are all held at 0 has rates of 0/0).  Such a start is set back to 1.0, as at
 // EXECUTE; a start without zeros stays warm.
-void restartFitAfterZero(ThreeWayTable& fitted, const TableDims& dims) {
+void restartFitAfterZero(ThreeWayTable64& fitted, const TableDims& dims) {
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
       for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-        if (!(fitted(c, g, d) > 0.0f)) {
-          fitted.fill(1.0f);
+        if (!(fitted(c, g, d) > 0.0)) {
+          fitted.fill(1.0);
           return;
         }
 }
 
-// One replicate: the analysis chain of the EXECUTE, writing nothing (the
-// driver has turned PrintFitStatistics off).
-void runReplicate(RateState& s, AnalysisWork& work, float tolerance, std::int32_t maxIterations,
-                  frame::Report& report) {
+// One replicate: the analysis chain of the EXECUTE in 64 bits, writing
+// nothing (the driver has turned PrintFitStatistics off).
+void runReplicate(const RateState& s, ReplicateWork& r, bool knownLogs, float tolerance,
+                  std::int32_t maxIterations, frame::Report& report) {
   if (s.Options.UseNoThreeFactorFits) {
-    restartFitAfterZero(s.FittedTable, s.Dims);
-    FitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.Fit, s.Dims, s.PrintFitStatistics,
-                          tolerance, maxIterations, report);
+    restartFitAfterZero(r.FittedTable, s.Dims);
+    FitNoThreeFactorModel(r.WorkingTable, r.FittedTable, r.Fit, s.Dims, s.PrintFitStatistics, tolerance,
+                          maxIterations, report);
   }
-  AdjustTable(s.WorkingTable, s.AdjustedTable, s.LogTable, work.Adjustment, s.Dims, s.RateType,
-              s.StandardGroup, true, report);
-  RescaleGroupTotals(s.AdjustedTable, s.GroupTotals, s.Dims);
-  ComputeRatesAndContrasts(s.AdjustedTable, {s.Rates, s.LogRates, s.Contrasts, s.LogContrasts},
-                           s.ContrastCoefficients, s.GroupTotals, s.Dims, s.ContrastCount);
+  AdjustTable(r.WorkingTable, r.AdjustedTable, r.LogTable, r.Adjustment, s.Dims, s.RateType,
+              s.StandardGroup, true, report, knownLogs ? &r.CellLogs : nullptr);
+  RescaleGroupTotals(r.AdjustedTable, r.GroupTotals, s.Dims);
+  ComputeRatesAndContrasts(r.AdjustedTable, {r.Rates, r.LogRates, r.Contrasts, r.LogContrasts},
+                           s.ContrastCoefficients, r.GroupTotals, s.Dims, s.ContrastCount);
 }
 
-void copyObserved(RateState& s) {
-  for (std::int32_t c = 1; c <= s.Dims.CompositionCount; ++c)
-    for (std::int32_t g = 1; g <= s.Dims.RateGroupCount; ++g)
-      for (std::int32_t d = 1; d <= s.Dims.DependentLevelCount; ++d)
-        s.WorkingTable(c, g, d) = s.ObservedTable(c, g, d);
+// `to` := `from` for every cell in use.
+template <class From>
+void copyCells(const BasicThreeWayTable<From>& from, ThreeWayTable64& to, const TableDims& dims) {
+  for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
+    for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
+      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) to(c, g, d) = from(c, g, d);
+}
+
+void storeCellLogs(const ThreeWayTable64& table, ThreeWayTable64& logs, const TableDims& dims) {
+  for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
+    for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
+      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
+        logs(c, g, d) = Precision<double>::log(table(c, g, d));
 }
 
 void writeJackknifeSections(const JackknifeSums& j, const TableDims& dims, std::int32_t contrastCount,
@@ -116,7 +125,7 @@ void writeJackknifeSections(const JackknifeSums& j, const TableDims& dims, std::
 
 }  // namespace
 
-void ComputeJackknifeDeviations(RateState& s, AnalysisWork& work, float tolerance,
+void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float tolerance,
                                 std::int32_t maxIterations, frame::Report& report) {
   static const frame::Layout kRule{"(/1X,79('-'))"};
   static const frame::Layout kHeading{
@@ -127,12 +136,22 @@ void ComputeJackknifeDeviations(RateState& s, AnalysisWork& work, float toleranc
   const std::int32_t I = s.Dims.CompositionCount, J = s.Dims.RateGroupCount, K = s.Dims.DependentLevelCount;
   const bool fits = s.Options.UseNoThreeFactorFits;
   JackknifeSums& j = work.Jackknife;
+  ReplicateWork& r = work.Replicates;
   clearSums(j.RateSum, j.RateSquareSum, J, K);
   clearSums(j.LogRateSum, j.LogRateSquareSum, J, K);
   clearSums(j.ContrastSum, j.ContrastSquareSum, s.ContrastCount, K);
   clearSums(j.LogContrastSum, j.LogContrastSquareSum, s.ContrastCount, K);
   // W: the sum of the weights of the replicates formed.
-  frame::RoundedSum<float> totalWeight;
+  frame::RoundedSum<double> totalWeight;
+
+  // The replicates start from the EXECUTE's working table and group totals
+  // and, under option 3, from its fitted table.
+  copyCells(s.WorkingTable, r.WorkingTable, s.Dims);
+  for (std::int32_t g = 1; g <= J; ++g) r.GroupTotals[g] = s.GroupTotals[g];
+  if (fits) copyCells(s.FittedTable, r.FittedTable, s.Dims);
+  // Without option 3 the cell logarithms of types 1, 2 and 5 are taken once.
+  const bool knownLogs = !fits && (s.RateType == 1 || s.RateType == 2 || s.RateType == 5);
+  if (knownLogs) storeCellLogs(r.WorkingTable, r.CellLogs, s.Dims);
 
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
@@ -143,30 +162,33 @@ void ComputeJackknifeDeviations(RateState& s, AnalysisWork& work, float toleranc
         // one cell holding 1) cannot be rescaled: its rates would be 0/0.
         if (!(frame::f32(ext(s.GroupTotals[g]) - 1) > 0.0f)) continue;
         // Under option 3 each replicate refits the observed table.
-        if (fits) copyObserved(s);
-        const float saved = s.WorkingTable(c, g, d);
-        float& cell = s.WorkingTable(c, g, d);
-        cell = frame::f32(ext(weight) - 1);
+        if (fits) copyCells(s.ObservedTable, r.WorkingTable, s.Dims);
+        const double saved = r.WorkingTable(c, g, d);
+        double& cell = r.WorkingTable(c, g, d);
+        cell = double(weight) - 1;
         if (fits) {
-          if (HasZeroMargin(s.WorkingTable, work.Fit, s.Dims, s.RateType)) {
+          if (HasZeroMargin(r.WorkingTable, r.Fit, s.Dims, s.RateType)) {
             cell = saved;
             continue;
           }
-        } else if (!(cell > 0.0f)) {
-          cell = 0.5f;
+        } else if (!(cell > 0.0)) {
+          cell = 0.5;
         }
-        s.GroupTotals[g] = frame::f32(ext(s.GroupTotals[g]) - 1);
-        runReplicate(s, work, tolerance, maxIterations, report);
-        addReplicate(j.RateSum, j.RateSquareSum, s.Rates, weight, J, K);
-        addReplicate(j.LogRateSum, j.LogRateSquareSum, s.LogRates, weight, J, K);
-        addReplicate(j.ContrastSum, j.ContrastSquareSum, s.Contrasts, weight, s.ContrastCount, K);
-        addReplicate(j.LogContrastSum, j.LogContrastSquareSum, s.LogContrasts, weight,
+        const double savedLog = r.CellLogs(c, g, d);
+        if (knownLogs) r.CellLogs(c, g, d) = Precision<double>::log(cell);
+        r.GroupTotals[g] = r.GroupTotals[g] - 1;
+        runReplicate(s, r, knownLogs, tolerance, maxIterations, report);
+        addReplicate(j.RateSum, j.RateSquareSum, r.Rates, weight, J, K);
+        addReplicate(j.LogRateSum, j.LogRateSquareSum, r.LogRates, weight, J, K);
+        addReplicate(j.ContrastSum, j.ContrastSquareSum, r.Contrasts, weight, s.ContrastCount, K);
+        addReplicate(j.LogContrastSum, j.LogContrastSquareSum, r.LogContrasts, weight,
                      s.ContrastCount, K);
         totalWeight += weight;
-        s.GroupTotals[g] = frame::f32(ext(s.GroupTotals[g]) + 1);
+        r.GroupTotals[g] = r.GroupTotals[g] + 1;
         // Under option 3 the fit has replaced the whole working table; the
         // next replicate copies the observed table again.
-        s.WorkingTable(c, g, d) = saved;
+        r.WorkingTable(c, g, d) = saved;
+        r.CellLogs(c, g, d) = savedLog;
       }
 
   finishMoments(j.RateSum, j.RateSquareSum, totalWeight.value, J, K);

@@ -19,16 +19,33 @@ struct JackknifeSums {
   ContrastLevelSums ContrastSum, ContrastSquareSum, LogContrastSum, LogContrastSquareSum;
 };
 
-// The scratch of the analysis chain that the replicates rerun.
+// The replicates rerun the analysis chain in 64-bit reals: removing one
+// observation moves a rate by about 1/N of itself, below the rounding of the
+// 32-bit chain once N passes about 1E6.
+struct ReplicateWork {
+  ThreeWayTable64 WorkingTable, AdjustedTable, LogTable, FittedTable;
+  // Without option 3: the logarithms of the working table, of which a
+  // replicate changes only its own cell.
+  ThreeWayTable64 CellLogs;
+  std::array<double, kMaxGroups + 1> GroupTotals{};
+  BasicGroupLevelMatrix<double> Rates, LogRates;
+  BasicContrastLevelMatrix<double> Contrasts, LogContrasts;
+  AdjustmentWork<double> Adjustment;
+  FitWork<double> Fit;
+};
+
+// The scratch of the analysis chain and of the replicates that rerun it.
 struct AnalysisWork {
-  AdjustmentWork Adjustment;
-  FitWork Fit;
+  AdjustmentWork<float> Adjustment;
+  FitWork<float> Fit;
   JackknifeSums Jackknife;
+  ReplicateWork Replicates;
 };
 
 // Reruns the analysis once per cell with one observation removed and writes
-// the jackknife sections.
-void ComputeJackknifeDeviations(RateState& state, AnalysisWork& work, float tolerance,
+// the jackknife sections.  The module's 32-bit tables and results stay as
+// the analysis left them.
+void ComputeJackknifeDeviations(const RateState& state, AnalysisWork& work, float tolerance,
                                 std::int32_t maxIterations, frame::Report& report);
 
 }  // namespace rates

@@ -9,33 +9,51 @@
 
 namespace rates {
 
-using CompGroupMargin = Matrix<float, kMaxCompositions, kMaxGroups>;
-using CompDepMargin = Matrix<float, kMaxCompositions, kMaxLevels>;
-using GroupDepMargin = Matrix<float, kMaxGroups, kMaxLevels>;
+// The margins, and the fit with everything below, are instantiated for
+// 32-bit (the analysis) and 64-bit reals (the jackknife replicates).
+template <class Real>
+using CompGroupMargin = Matrix<Real, kMaxCompositions, kMaxGroups>;
+template <class Real>
+using CompDepMargin = Matrix<Real, kMaxCompositions, kMaxLevels>;
+template <class Real>
+using GroupDepMargin = Matrix<Real, kMaxGroups, kMaxLevels>;
 
-void SumCompGroupMargin(const ThreeWayTable& table, CompGroupMargin& margin, const TableDims& dims);
-void SumCompDepMargin(const ThreeWayTable& table, CompDepMargin& margin, const TableDims& dims);
-void SumGroupDepMargin(const ThreeWayTable& table, GroupDepMargin& margin, const TableDims& dims);
+template <class Real>
+void SumCompGroupMargin(const BasicThreeWayTable<Real>& table, CompGroupMargin<Real>& margin,
+                        const TableDims& dims);
+template <class Real>
+void SumCompDepMargin(const BasicThreeWayTable<Real>& table, CompDepMargin<Real>& margin,
+                      const TableDims& dims);
+template <class Real>
+void SumGroupDepMargin(const BasicThreeWayTable<Real>& table, GroupDepMargin<Real>& margin,
+                       const TableDims& dims);
 
 // The margins of the observed and of the fitted table.
+template <class Real>
 struct FitWork {
-  CompGroupMargin ObservedCG, FittedCG;
-  CompDepMargin ObservedCD, FittedCD;
-  GroupDepMargin ObservedGD, FittedGD;
+  CompGroupMargin<Real> ObservedCG, FittedCG;
+  CompDepMargin<Real> ObservedCD, FittedCD;
+  GroupDepMargin<Real> ObservedGD, FittedGD;
 };
 
 // Fits the model to `working` in `fitted`, starting from what `fitted`
 // holds, and replaces `working` by the fit.  With `printFitStatistics` the
 // statistics and the non-convergence warning go to the report.
-void FitNoThreeFactorModel(ThreeWayTable& working, ThreeWayTable& fitted, FitWork& work,
-                           const TableDims& dims, bool printFitStatistics, float tolerance,
-                           std::int32_t maxIterations, frame::Report& report);
+template <class Real>
+void FitNoThreeFactorModel(BasicThreeWayTable<Real>& working, BasicThreeWayTable<Real>& fitted,
+                           FitWork<Real>& work, const TableDims& dims, bool printFitStatistics,
+                           float tolerance, std::int32_t maxIterations, frame::Report& report);
 
 // True when a logarithm of 0 or a quotient 0/0 would follow from fitting
 // `table` and adjusting the fit by the rate type: a group-by-level margin not
 // above 0, a composition-by-group margin not above 0 (types 1 to 5) or a
 // composition-by-level margin not above 0 (types 1, 2 and 5).
-bool HasZeroMargin(const ThreeWayTable& table, FitWork& work, const TableDims& dims,
+template <class Real>
+bool HasZeroMargin(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims,
                    std::int32_t rateType);
+
+// True when a cell of `table` in use is below 0; the fit diverges on such a
+// table.
+bool HasNegativeCell(const ThreeWayTable& table, const TableDims& dims);
 
 }  // namespace rates

@@ -1,44 +1,51 @@
 #include "rates/rates_contrasts.h"
 
 #include "frame/numeric.h"
+#include "rates/precision.h"
 
 namespace rates {
 
-using frame::ext;
-using frame::f32;
-
-void ComputeRatesAndContrasts(const ThreeWayTable& table, RateResults results,
+template <class Real>
+void ComputeRatesAndContrasts(const BasicThreeWayTable<Real>& table, RateResults<Real> results,
                               const ContrastGroupMatrix& coefficients,
-                              std::array<float, kMaxGroups + 1>& groupTotals, const TableDims& dims,
+                              std::array<Real, kMaxGroups + 1>& groupTotals, const TableDims& dims,
                               std::int32_t contrastCount) {
+  using P = Precision<Real>;
+  using E = typename P::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
   for (std::int32_t g = 1; g <= J; ++g) {
-    frame::RoundedSum<float> total;
+    RoundedSum<Real> total;
     for (std::int32_t c = 1; c <= I; ++c)
       for (std::int32_t d = 1; d <= K; ++d) total += table(c, g, d);
     groupTotals[g] = total.value;
   }
   for (std::int32_t g = 1; g <= J; ++g)
     for (std::int32_t d = 1; d <= K; ++d) {
-      ext sum = 0;
+      E sum = 0;
       for (std::int32_t c = 1; c <= I; ++c) sum += table(c, g, d);
       // The log-rate is the logarithm of the unrounded quotient.
-      ext quotient = sum / groupTotals[g];
-      results.Rates(g, d) = f32(quotient);
-      results.LogRates(g, d) = f32(frame::checkedLog(quotient));
+      E quotient = sum / groupTotals[g];
+      results.Rates(g, d) = P::store(quotient);
+      results.LogRates(g, d) = P::store(P::log(quotient));
     }
   for (std::int32_t d = 1; d <= K; ++d)
     for (std::int32_t k = 1; k <= contrastCount; ++k) {
-      ext contrast = 0;
-      ext logContrast = 0;
+      E contrast = 0;
+      E logContrast = 0;
       for (std::int32_t g = 1; g <= J; ++g) {
-        contrast += ext(coefficients(k, g)) * results.Rates(g, d);
-        logContrast += ext(coefficients(k, g)) * results.LogRates(g, d);
+        contrast += E(coefficients(k, g)) * results.Rates(g, d);
+        logContrast += E(coefficients(k, g)) * results.LogRates(g, d);
       }
-      results.Contrasts(k, d) = f32(contrast);
-      results.LogContrasts(k, d) = f32(logContrast);
+      results.Contrasts(k, d) = P::store(contrast);
+      results.LogContrasts(k, d) = P::store(logContrast);
     }
 }
+
+template void ComputeRatesAndContrasts(const ThreeWayTable&, RateResults<float>, const ContrastGroupMatrix&,
+                                       std::array<float, kMaxGroups + 1>&, const TableDims&, std::int32_t);
+template void ComputeRatesAndContrasts(const ThreeWayTable64&, RateResults<double>,
+                                       const ContrastGroupMatrix&, std::array<double, kMaxGroups + 1>&,
+                                       const TableDims&, std::int32_t);
 
 void WriteRateSection(const GroupLevelMatrix& rates, const GroupLevelMatrix& logRates,
                       const TableDims& dims, frame::Report& report) {

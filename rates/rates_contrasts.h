@@ -11,18 +11,21 @@
 namespace rates {
 
 // The results of one analysis.
+template <class Real>
 struct RateResults {
-  GroupLevelMatrix& Rates;
-  GroupLevelMatrix& LogRates;
-  ContrastLevelMatrix& Contrasts;
-  ContrastLevelMatrix& LogContrasts;
+  BasicGroupLevelMatrix<Real>& Rates;
+  BasicGroupLevelMatrix<Real>& LogRates;
+  BasicContrastLevelMatrix<Real>& Contrasts;
+  BasicContrastLevelMatrix<Real>& LogContrasts;
 };
 
 // Replaces the group totals by the sums of `table` and fills the rates,
-// log-rates and (when there are contrasts) the contrasts.
-void ComputeRatesAndContrasts(const ThreeWayTable& table, RateResults results,
+// log-rates and (when there are contrasts) the contrasts.  Instantiated for
+// 32-bit and 64-bit reals.
+template <class Real>
+void ComputeRatesAndContrasts(const BasicThreeWayTable<Real>& table, RateResults<Real> results,
                               const ContrastGroupMatrix& coefficients,
-                              std::array<float, kMaxGroups + 1>& groupTotals, const TableDims& dims,
+                              std::array<Real, kMaxGroups + 1>& groupTotals, const TableDims& dims,
                               std::int32_t contrastCount);
 
 void WriteRateSection(const GroupLevelMatrix& rates, const GroupLevelMatrix& logRates,

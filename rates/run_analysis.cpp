@@ -119,6 +119,11 @@ frame::Flow RunRateAnalysis(RateState& s, AnalysisWork& work, frame::Frame& fram
   writeRateTypeHeading(s, report);
 
   if (s.Options.UseNoThreeFactorFits) {
+    // A negative cell keeps the margins positive but makes the fit diverge.
+    if (HasNegativeCell(s.WorkingTable, s.Dims)) {
+      frame.fatal({{"  NEGATIVE COUNTS IN TABLE: RATES CANNOT BE COMPUTED FROM NO 3-FACTOR FITS."}});
+      return frame::Flow::Close;
+    }
     if (HasZeroMargin(s.WorkingTable, work.Fit, s.Dims, s.RateType)) {
       frame.fatal({{"  ZERO MARGIN IN TABLE: RATES CANNOT BE COMPUTED FROM NO 3-FACTOR FITS."}});
       return frame::Flow::Close;

@@ -25,20 +25,25 @@ struct TableDims {
 
 // A 150 x 10 x 10 table of reals indexed (c, g, d) from 1, the composition
 // varying fastest, then the group, then the level.
-class ThreeWayTable {
+template <class Real>
+class BasicThreeWayTable {
  public:
-  float& operator()(std::int32_t c, std::int32_t g, std::int32_t d) { return cells_[index(c, g, d)]; }
-  float operator()(std::int32_t c, std::int32_t g, std::int32_t d) const {
+  Real& operator()(std::int32_t c, std::int32_t g, std::int32_t d) { return cells_[index(c, g, d)]; }
+  Real operator()(std::int32_t c, std::int32_t g, std::int32_t d) const {
     return cells_[index(c, g, d)];
   }
-  void fill(float value) { cells_.fill(value); }
+  void fill(Real value) { cells_.fill(value); }
 
  private:
   static std::size_t index(std::int32_t c, std::int32_t g, std::int32_t d) {
     return static_cast<std::size_t>((c - 1) + kMaxCompositions * ((g - 1) + kMaxGroups * (d - 1)));
   }
-  std::array<float, kMaxCompositions * kMaxGroups * kMaxLevels> cells_{};
+  std::array<Real, kMaxCompositions * kMaxGroups * kMaxLevels> cells_{};
 };
+
+// The module's tables are 32-bit; the jackknife replicates run in 64 bits.
+using ThreeWayTable = BasicThreeWayTable<float>;
+using ThreeWayTable64 = BasicThreeWayTable<double>;
 
 // A matrix indexed (r, c) from 1, each row contiguous.
 template <class Real, std::int32_t Rows, std::int32_t Cols>
@@ -59,8 +64,12 @@ class Matrix {
   std::array<Real, static_cast<std::size_t>(Rows) * Cols> cells_{};
 };
 
-using GroupLevelMatrix = Matrix<float, kMaxGroups, kMaxLevels>;
-using ContrastLevelMatrix = Matrix<float, kMaxContrasts, kMaxLevels>;
+template <class Real>
+using BasicGroupLevelMatrix = Matrix<Real, kMaxGroups, kMaxLevels>;
+template <class Real>
+using BasicContrastLevelMatrix = Matrix<Real, kMaxContrasts, kMaxLevels>;
+using GroupLevelMatrix = BasicGroupLevelMatrix<float>;
+using ContrastLevelMatrix = BasicContrastLevelMatrix<float>;
 using ContrastGroupMatrix = Matrix<float, kMaxContrasts, kMaxGroups>;
 
 // The option flags of OPTIONS.

@@ -191,10 +191,10 @@ TEST(FitNoThreeFactorModel, ReproducesTheThreeMarginsAndReports) {
                           k.maxIterations, f.report);
     EXPECT_EQ(f.report.warningCount, k.converges ? 0 : 1);
     if (!k.converges) continue;
-    CompGroupMargin cgObserved, cgFitted;
+    CompGroupMargin<float> cgObserved, cgFitted;
     SumCompGroupMargin(observed, cgObserved, f.s->Dims);
     SumCompGroupMargin(f.s->WorkingTable, cgFitted, f.s->Dims);
-    GroupDepMargin gdObserved, gdFitted;
+    GroupDepMargin<float> gdObserved, gdFitted;
     SumGroupDepMargin(observed, gdObserved, f.s->Dims);
     SumGroupDepMargin(f.s->WorkingTable, gdFitted, f.s->Dims);
     for (std::int32_t g = 1; g <= k.shape.J; ++g) {

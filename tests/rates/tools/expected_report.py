@@ -240,6 +240,9 @@ class Selvo:
             r.add(h[1] + integer(self.std, 4))
         r.add('', rule)
         if 3 in self.opts:
+            if any(v < 0 for v in work.values()):
+                r.block('ERROR', ['  NEGATIVE COUNTS IN TABLE: RATES CANNOT BE COMPUTED FROM NO 3-FACTOR FITS.'])
+                raise Fatal
             if self.zero_margin(work):
                 r.block('ERROR', ['  ZERO MARGIN IN TABLE: RATES CANNOT BE COMPUTED FROM NO 3-FACTOR FITS.'])
                 raise Fatal
@@ -283,14 +286,14 @@ class Selvo:
             return True
         return False
 
-    def fit(self, t, report):
+    def fit(self, t, report, rnd=f32):
         I, J, K = self.I, self.J, self.K
         F = self.fitted
-        cg = lambda T: {(c, g): f32(sum(T[c, g, d] for d in range(1, K + 1)))
+        cg = lambda T: {(c, g): rnd(sum(T[c, g, d] for d in range(1, K + 1)))
                         for c in range(1, I + 1) for g in range(1, J + 1)}
-        cd = lambda T: {(c, d): f32(sum(T[c, g, d] for g in range(1, J + 1)))
+        cd = lambda T: {(c, d): rnd(sum(T[c, g, d] for g in range(1, J + 1)))
                         for c in range(1, I + 1) for d in range(1, K + 1)}
-        gd = lambda T: {(g, d): f32(sum(T[c, g, d] for c in range(1, I + 1)))
+        gd = lambda T: {(g, d): rnd(sum(T[c, g, d] for c in range(1, I + 1)))
                         for g in range(1, J + 1) for d in range(1, K + 1)}
         ocg, ocd, ogd = cg(t), cd(t), gd(t)
         converged, cycles, dev = False, self.maxit, 0.0
@@ -298,21 +301,21 @@ class Selvo:
             m = cg(F)
             for (c, g, d) in F:
                 if m[c, g] != 0:
-                    F[c, g, d] = f32(F[c, g, d] * ocg[c, g] / m[c, g])
+                    F[c, g, d] = rnd(F[c, g, d] * ocg[c, g] / m[c, g])
             m = cd(F)
             for (c, g, d) in F:
                 if m[c, d] != 0:
-                    F[c, g, d] = f32(F[c, g, d] * ocd[c, d] / m[c, d])
+                    F[c, g, d] = rnd(F[c, g, d] * ocd[c, d] / m[c, d])
             m = gd(F)
             for (c, g, d) in F:
                 if m[g, d] != 0:
-                    F[c, g, d] = f32(F[c, g, d] * ogd[g, d] / m[g, d])
+                    F[c, g, d] = rnd(F[c, g, d] * ogd[g, d] / m[g, d])
             m = cg(F)
             s = 0.0
             for c in range(1, I + 1):
                 for g in range(1, J + 1):
-                    s = f32(s + abs(ocg[c, g] - m[c, g]))
-            dev = f32(s / (I * J)) if I * J else 0.0
+                    s = rnd(s + abs(ocg[c, g] - m[c, g]))
+            dev = rnd(s / (I * J)) if I * J else 0.0
             if self.tol >= dev:
                 converged, cycles = True, cycle
                 break
@@ -324,12 +327,18 @@ class Selvo:
                 sabs = f32(sabs + abs(o - f))
                 if f != 0:
                     pearson = f32(pearson + (o - f) ** 2 / f)
+                # Each cell's term, 2 o ln(o/f) plus 2 (f - o), enters the
+                # 32-bit sum whole; the second parts add up to 0 exactly.
+                term = 0.0
                 if o >= f32(0.1) and f != 0:
-                    slog = f32(slog + o * math.log(o / f))
+                    term = 2 * o * math.log(o / f)
+                if f != 0:
+                    term += 2 * (f - o)
+                slog = f32(slog + term)
             df = (I - 1) * (J - 1) * (K - 1)
             self.r.add('', '', ' FIT STATISTICS FOR MODEL OF NO 3-FACTOR INTERACTION:  ',
                        ' PEARSON     =' + fixed(pearson, 20, 5),
-                       ' LIKELIHOOD-RATIO=' + fixed(f32(2 * slog), 20, 5),
+                       ' LIKELIHOOD-RATIO=' + fixed(slog, 20, 5),
                        ' INDEX OF DISSIMILARITY=' + fixed(f32(sabs / (2 * n)) if n else 0.0, 12, 6),
                        ' DEGREES OF FREEDOM=' + integer(df, 6),
                        ' ITERATIONS  =' + integer(cycles, 6),
@@ -345,7 +354,7 @@ class Selvo:
             self.r.add('', ' COMP LEVEL =  ' + integer(c, 3) +
                        ''.join(fixed(tau[c, g], 10, 3) for g in range(1, self.J + 1)))
 
-    def adjust(self, t, taus):
+    def adjust(self, t, taus, rnd=f32):
         """The adjusted table, from the saturated model's effects written as means."""
         I, J, K, s = self.I, self.J, self.K, self.std
         C, G, D = range(1, I + 1), range(1, J + 1), range(1, K + 1)
@@ -360,7 +369,7 @@ class Selvo:
                 w = {c: b[1] * sum(n[c, g] / b[g] for g in G) / J for c in C}
             else:
                 w = {c: n[c, s] for c in C}
-            return {(c, g, d): f32(t[c, g, d] * w[c] / n[c, g]) for c in C for g in G for d in D}
+            return {(c, g, d): rnd(t[c, g, d] * w[c] / n[c, g]) for c in C for g in G for d in D}
         L = {key: math.log(v) for key, v in t.items()}
         mean_d = {(c, g): sum(L[c, g, d] for d in D) / K for c in C for g in G}
         mean_g = {(c, d): sum(L[c, g, d] for g in G) / J for c in C for d in D}
@@ -368,35 +377,35 @@ class Selvo:
         mean_gd = {c: sum(mean_d[c, g] for g in G) / J for c in C}
         mean_cd = {g: sum(mean_d[c, g] for c in C) / I for g in G}
         mean_cg = {d: sum(mean_g[c, d] for c in C) / I for d in D}
-        grand = sum(mean_gd.values()) / I
+        grand = sum(mean_gd.values()) / I if I else 0.0  # no cells: 0
         if typ == 1:
             if s == 0:
                 lam = {(c, g): mean_d[c, g] - mean_cd[g] - mean_gd[c] + grand for c in C for g in G}
             else:
                 lam = {(c, g): (mean_d[c, g] - mean_d[c, s]) - (mean_cd[g] - mean_cd[s]) for c in C for g in G}
-            tau = {key: f32(math.exp(f32(v))) for key, v in lam.items()}
+            tau = {key: rnd(math.exp(rnd(v))) for key, v in lam.items()}
             if show:
                 self.taus(' PARTIAL COMPOSITION-GROUP TAUS', tau)
-            return {(c, g, d): f32(t[c, g, d] / tau[c, g]) for c in C for g in G for d in D}
+            return {(c, g, d): rnd(t[c, g, d] / tau[c, g]) for c in C for g in G for d in D}
         if typ == 2:
             if s == 0:
-                return {(c, g, d): f32(math.exp(mean_g[c, d] + mean_c[g, d] - mean_cg[d]))
+                return {(c, g, d): rnd(math.exp(mean_g[c, d] + mean_c[g, d] - mean_cg[d]))
                         for c in C for g in G for d in D}
-            return {(c, g, d): f32(math.exp(L[c, s, d] - (mean_c[s, d] - mean_c[g, d])))
+            return {(c, g, d): rnd(math.exp(L[c, s, d] - (mean_c[s, d] - mean_c[g, d])))
                     for c in C for g in G for d in D}
         # types 3 and 5: the composition-by-group margin's own effect
-        V = {(c, g): math.log(f32(sum(t[c, g, d] for d in D))) for c in C for g in G}
+        V = {(c, g): math.log(rnd(sum(t[c, g, d] for d in D))) for c in C for g in G}
         vc = {c: sum(V[c, g] for g in G) / J for c in C}
         vg = {g: sum(V[c, g] for c in C) / I for g in G}
-        vgrand = sum(V.values()) / (I * J)
+        vgrand = sum(V.values()) / (I * J) if I * J else 0.0
         if s == 0:
             lam = {(c, g): V[c, g] - vg[g] - vc[c] + vgrand for c in C for g in G}
         else:
             lam = {(c, g): V[c, g] - V[c, s] - (vg[g] - vg[s]) for c in C for g in G}
-        tau = {key: f32(math.exp(f32(v))) for key, v in lam.items()}
+        tau = {key: rnd(math.exp(rnd(v))) for key, v in lam.items()}
         if show:
             self.taus(' MARGINAL CG TAUS', tau)
-        out = {(c, g, d): f32(t[c, g, d] / tau[c, g]) for c in C for g in G for d in D}
+        out = {(c, g, d): rnd(t[c, g, d] / tau[c, g]) for c in C for g in G for d in D}
         if typ == 3:
             return out
         for c in C:
@@ -407,73 +416,77 @@ class Selvo:
                     if s != 0:
                         theta -= (L[c, s, d] - mean_g[c, d] - mean_c[s, d] - mean_d[c, s]
                                   + mean_cg[d] + mean_gd[c] + mean_cd[s] - grand)
-                    out[c, g, d] = f32(out[c, g, d] / math.exp(f32(theta)))
+                    out[c, g, d] = rnd(out[c, g, d] / math.exp(rnd(theta)))
         return out
 
-    def rescale(self, out, totals):
+    def rescale(self, out, totals, rnd=f32):
         for g in range(1, self.J + 1):
             s = sum(out[c, g, d] for c in range(1, self.I + 1) for d in range(1, self.K + 1))
             f = totals[g] / s
             for c in range(1, self.I + 1):
                 for d in range(1, self.K + 1):
-                    out[c, g, d] = f32(out[c, g, d] * f)
+                    out[c, g, d] = rnd(out[c, g, d] * f)
 
-    def rates_and_contrasts(self, out, totals):
+    def rates_and_contrasts(self, out, totals, rnd=f32):
         C, G, D = range(1, self.I + 1), range(1, self.J + 1), range(1, self.K + 1)
         for g in G:
             t = 0.0
             for c in C:
                 for d in D:
-                    t = f32(t + out[c, g, d])
+                    t = rnd(t + out[c, g, d])
             totals[g] = t
         rates, logs = {}, {}
         for g in G:
             for d in D:
                 q = sum(out[c, g, d] for c in C) / totals[g]
-                rates[g, d] = f32(q)
-                logs[g, d] = f32(math.log(q))
+                rates[g, d] = rnd(q)
+                logs[g, d] = rnd(math.log(q))
         cons, lcons = {}, {}
         for k in range(1, self.ncon + 1):
             for d in D:
-                cons[k, d] = f32(sum(self.coef.get((k, g), 0.0) * rates[g, d] for g in G))
-                lcons[k, d] = f32(sum(self.coef.get((k, g), 0.0) * logs[g, d] for g in G))
+                cons[k, d] = rnd(sum(self.coef.get((k, g), 0.0) * rates[g, d] for g in G))
+                lcons[k, d] = rnd(sum(self.coef.get((k, g), 0.0) * logs[g, d] for g in G))
         return rates, logs, cons, lcons
 
     def jackknife(self, work, totals):
         r = self.r
         r.add('', ' ' + '-' * 79, '', ' JACKKNIFE ESTIMATES OF RATES, LOG-RATES, AND STANDARD DEVIATIONS', '')
         fits = 3 in self.opts
+        # The replicates run in binary64 throughout: no rounding to 32 bits.
+        wide = lambda x: x
         sums = {}
         W = 0.0
+        check = dict(totals)  # the analysis's 32-bit group totals
+        totals = {g: v for g, v in totals.items()}
         for (c, g, d) in self.cells():
             o = self.obs.get((c, g, d), 0.0)
-            if o < 1.0 or f32(totals[g] - 1) <= 0:
+            if o < 1.0 or f32(check[g] - 1) <= 0:
                 continue
             if fits:
                 work = {key: self.obs.get(key, 0.0) for key in work}
             saved = work[c, g, d]
-            work[c, g, d] = f32(o - 1)
+            work[c, g, d] = o - 1
             if fits:
                 if self.zero_margin(work):
                     work[c, g, d] = saved
                     continue
             elif work[c, g, d] <= 0:
                 work[c, g, d] = 0.5
-            totals[g] = f32(totals[g] - 1)
+            totals[g] = totals[g] - 1
             # A start holding a fitted count of 0 (left by a replicate with
             # a zero margin) begins again from 1.0; otherwise it stays warm.
             if fits and any(v <= 0 for v in self.fitted.values()):
                 self.fitted = {key: 1.0 for key in self.fitted}
-            table = self.fit(work, False) if fits else work
-            out = self.adjust(table, False)
-            self.rescale(out, totals)
-            results = self.rates_and_contrasts(out, totals)
+            table = self.fit(work, False, wide) if fits else work
+            out = self.adjust(table, False, wide)
+            self.rescale(out, totals, wide)
+            results = self.rates_and_contrasts(out, totals, wide)
             for which, values in enumerate(results):
                 for key, v in values.items():
                     s, q = sums.get((which, key), (0.0, 0.0))
                     sums[which, key] = (s + o * v, q + o * v * v)
-            W = f32(W + o)
-            totals[g] = f32(totals[g] + 1)
+            W = W + o
+            totals[g] = totals[g] + 1
             work[c, g, d] = saved
 
         def moments(which, key):
