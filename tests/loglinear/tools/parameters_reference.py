@@ -269,9 +269,16 @@ def parameter_section(out, levels, fitted, coding, fitted_margins, taus, equal_p
         return
     out += ['', ' EFFECTS FOR VARIABLES', '']
     shown_levels = {v: coding.shown(v) for v in range(1, nv + 1)}
+
+    def subsets(k):
+        # an interaction that holds a one-level variable has no degree of
+        # freedom: no subset of two or more variables holds one
+        candidates = [v for v in range(1, nv + 1) if k == 1 or levels[v - 1] > 1]
+        return itertools.combinations(candidates, k)
+
     for k in range(1, nv + 1):
         printed = False
-        for subset in itertools.combinations(range(1, nv + 1), k):
+        for subset in subsets(k):
             multis = [v for v in subset if coding.multi(v)]
             if len(multis) > 1 or not in_model(subset, fitted_margins):
                 continue
@@ -301,7 +308,7 @@ def parameter_section(out, levels, fitted, coding, fitted_margins, taus, equal_p
     if nv >= 2:
         for k in range(2, nv + 1):
             contained = False
-            for subset in itertools.combinations(range(1, nv + 1), k):
+            for subset in subsets(k):
                 if not in_model(subset, fitted_margins):
                     continue
                 contained = True

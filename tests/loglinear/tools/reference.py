@@ -4,15 +4,16 @@
 Fits log-linear models by iterative proportional fitting as the fitting
 rules describe them: every stored value a 32-bit real, running sums rounded
 to 32 bits after every addition in cell order.  Intermediate expressions
-are taken in double precision here (the program uses extended precision);
-the printed digits do not depend on that difference for these cases.
+are taken in double precision here (the program uses extended precision),
+the terms of the likelihood-ratio chi-square to 40 digits; the printed
+digits do not depend on that difference for these cases.
 
 Run: python3 reference.py  (prints the figures of every case)
 """
 import itertools
 import math
 import struct
-from decimal import Decimal, ROUND_HALF_UP
+from decimal import Context, Decimal, ROUND_HALF_UP
 
 
 def f32(x):
@@ -30,6 +31,21 @@ def strides(levels):
 def cells_of(levels):
     """All cells as level tuples (0-based), variable 1 fastest."""
     return [tuple(reversed(c)) for c in itertools.product(*[range(l) for l in reversed(levels)])]
+
+
+LR_CONTEXT = Context(prec=40)
+
+
+def lr_term(o, f):
+    """2 (o ln(o/f) - o + f) of one cell, to 40 digits: the terms of -o + f
+    add up to 0 over a fit with the observed total, and they take out the
+    bias that the 32-bit fitted total leaves in 2 o ln(o/f)."""
+    c = LR_CONTEXT
+    o, f = Decimal(o), Decimal(f)
+    term = c.subtract(f, o)
+    if o != 0:
+        term = c.add(term, c.multiply(o, c.ln(c.divide(o, f))))
+    return c.multiply(2, term)
 
 
 def fit(levels, observed, margins, start=None, maxit=1000, tol=f32(0.001)):
@@ -79,8 +95,7 @@ def fit(levels, observed, margins, start=None, maxit=1000, tol=f32(0.001)):
         if f == 0.0:
             continue
         pearson = f32(pearson + (o - f) ** 2 / f)
-        if o != 0.0:
-            lr = f32(lr + 2 * o * math.log(o / f))
+        lr = f32(float(LR_CONTEXT.add(Decimal(lr), lr_term(o, f))))
     return dict(fitted=fitted, final=final, notconv=notconv, maxdev=maxdev,
                 pearson=pearson, lr=lr)
 
