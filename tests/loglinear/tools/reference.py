@@ -62,17 +62,18 @@ def fit(levels, observed, margins, start=None, maxit=1000, tol=f32(0.001)):
     fitted = [f32(f * scale) for f in fitted]
     maxdev, final, notconv = 0.0, 0, False
     if margins:
+        groups = []  # per margin, the cells of each margin cell in order
+        for m in margins:
+            keys = {}
+            for i, c in enumerate(cells):
+                keys.setdefault(tuple(c[v - 1] for v in m), []).append(i)
+            # margin cells in order: first margin variable fastest
+            groups.append([keys[k] for k in sorted(keys, key=lambda k: tuple(reversed(k)))])
         converged = False
         for cycle in range(1, maxit + 1):
             maxdev = 0.0
-            for m in margins:
-                keys = {}
-                for i, c in enumerate(cells):
-                    keys.setdefault(tuple(c[v - 1] for v in m), []).append(i)
-                # margin cells in order: first margin variable fastest
-                order = sorted(keys, key=lambda k: tuple(reversed(k)))
-                for k in order:
-                    idx = keys[k]
+            for margin_cells in groups:
+                for idx in margin_cells:
                     s_obs = s_fit = 0.0
                     for i in idx:
                         if fitted[i] > 0.0:
@@ -106,8 +107,10 @@ def degrees_of_freedom(levels, margins):
         return n - 1
     terms = set()
     for m in margins:
+        # a term holding a one-level variable has no parameter (a factor 0)
+        m = [v for v in sorted(m) if levels[v - 1] > 1]
         for r in range(1, len(m) + 1):
-            terms.update(itertools.combinations(sorted(m), r))
+            terms.update(itertools.combinations(m, r))
     return n - 1 - sum(math.prod(levels[v - 1] - 1 for v in t) for t in terms)
 
 
@@ -243,6 +246,9 @@ def main():
     show_totals("observed", obs29, [2, 9], 1, 2)
     show_totals("fitted", r['fitted'], [2, 9], 1, 2)
     report_model("19x263 equal probability, all ones", [19, 263], [1.0] * 4997, [])
+    # a second TABLE 2 2 whose DATA reads 5 7 3 and a slash: the fourth
+    # count is the 0 that TABLE set, not the 34 of the first table
+    report_model("table_clears_counts: 5 7 3 0 A,B", [2, 2], [5, 7, 3, 0], [[1], [2]])
     print("== degrees of freedom 2 3 4:",
           [degrees_of_freedom([2, 3, 4], m) for m in
            ([[1], [2], [3]], [[1, 2], [3]], [[1, 2], [1, 3], [2, 3]], [[1, 2, 3]])])
