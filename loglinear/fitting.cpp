@@ -160,7 +160,12 @@ void fitLogLinearModel(LogLinearState& state, frame::Report& report, const Margi
     if (f == 0.0f) continue;
     ext difference = ext(o) - f;
     pearson += difference * difference / f;
-    if (o != 0.0f) likelihoodRatio += ext(2.0f) * o * frame::checkedLog(ext(o) / f);
+    // 2 (o ln(o/f) - o + f): the -o + f terms add up to 0 over a fit whose
+    // total is the observed total, but they cancel the bias that the 32-bit
+    // fitted total would leave in 2 o ln(o/f).  Every term is at least 0.
+    ext term = ext(f) - o;
+    if (o != 0.0f) term += ext(o) * frame::checkedLog(ext(o) / f);
+    likelihoodRatio += ext(2.0f) * term;
   }
   state.PearsonChiSquare = pearson.value;
   state.LikelihoodRatioChiSquare = likelihoodRatio.value;

@@ -93,6 +93,10 @@ frame::Flow LogLinearModule::table(const frame::StatementLine& line, frame::Fram
   const std::int32_t errorsBefore = frame.report().errorCount;
   reserveWorkSpace(state_, frame.report(), 1, v + 2 * n + v);
   if (frame.report().errorCount != errorsBefore) return frame::Flow::Close;
+  // The counts of a new table start at 0, as in a fresh run, whatever the
+  // earlier areas left in these words.
+  std::span<float> observed = state_.work.reals(v + 1, n);
+  std::fill(observed.begin(), observed.end(), 0.0f);
   statements_.DataSeen = false;
   state_.UseStartTable = false;
   frame.report().write(kRule);
@@ -149,6 +153,10 @@ frame::Flow LogLinearModule::start(const frame::StatementLine& line, frame::Fram
     }
     state_.DesignHeaderStart += n;
     state_.DesignDataEnd += n;
+    // The start table's place held the design block and older words; a
+    // read that ends early leaves the start value of a fit without START.
+    std::span<float> place = state_.work.reals(startTable, n);
+    std::fill(place.begin(), place.end(), 1.0f);
   }
   frame.report().write(kStartHeading);
   std::span<float> values = state_.work.reals(startTable, n);

@@ -73,20 +73,30 @@ void shiftShownLevels(LogLinearState& state, const EffectLayout& layout, std::in
   }
 }
 
+// The variables a subset of `size` may hold: any for a single variable;
+// no subset of two or more holds a one-level variable, whose interactions
+// have no degree of freedom (their effects would all be 0).
+SubsetCandidates candidatesOf(const EffectLayout& layout, std::int32_t size) {
+  return size == 1 ? SubsetCandidates::all(layout.shape.variableCount)
+                   : SubsetCandidates::withSeveralLevels(layout.shape);
+}
+
 // The subsets of size 1, 2, ... with at most one multi-parameter variable,
 // as rows, until a size prints none.
 void rowPass(ParameterSection& section, const ParameterReportInput& input) {
   const std::int32_t nv = input.shape.variableCount;
   for (std::int32_t k = 1; k <= nv; ++k) {
     bool printed = false;
-    EffectSubset subset = EffectSubset::first(k);
+    const SubsetCandidates candidates = candidatesOf(section.layout, k);
+    EffectSubset subset;
+    if (!EffectSubset::first(k, candidates, subset)) return;
     do {
       if (section.layout.multiParameterCount(subset) <= 1 &&
           liesInModel(subset, input.matrix, section.state.FittedMarginCount)) {
         writeSubsetRows(section, subset);
         printed = true;
       }
-    } while (subset.advance(nv));
+    } while (subset.advance(candidates));
     if (!printed) return;
   }
 }
@@ -97,12 +107,14 @@ void tablePass(ParameterSection& section, const ParameterReportInput& input) {
   const std::int32_t nv = input.shape.variableCount;
   for (std::int32_t k = 2; k <= nv; ++k) {
     bool contained = false;
-    EffectSubset subset = EffectSubset::first(k);
+    const SubsetCandidates candidates = candidatesOf(section.layout, k);
+    EffectSubset subset;
+    if (!EffectSubset::first(k, candidates, subset)) return;
     do {
       if (!liesInModel(subset, input.matrix, section.state.FittedMarginCount)) continue;
       contained = true;
       if (section.layout.multiParameterCount(subset) >= 2) writeInteractionTable(section, subset);
-    } while (subset.advance(nv));
+    } while (subset.advance(candidates));
     if (!contained) return;
   }
 }

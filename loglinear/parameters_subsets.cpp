@@ -2,20 +2,39 @@
 
 namespace loglinear {
 
-EffectSubset EffectSubset::first(std::int32_t size) {
-  EffectSubset subset;
-  subset.size = size;
-  for (std::int32_t i = 0; i < size; ++i) subset.variables[i] = i + 1;
-  return subset;
+SubsetCandidates SubsetCandidates::all(std::int32_t variableCount) {
+  SubsetCandidates candidates;
+  for (std::int32_t v = 1; v <= variableCount; ++v) candidates.variables[candidates.count++] = v;
+  return candidates;
 }
 
-bool EffectSubset::advance(std::int32_t variableCount) {
-  // The rightmost variable that can still move up, then its followers
+SubsetCandidates SubsetCandidates::withSeveralLevels(const TableShape& shape) {
+  SubsetCandidates candidates;
+  for (std::int32_t v = 1; v <= shape.variableCount; ++v) {
+    if (shape.levels[v] > 1) candidates.variables[candidates.count++] = v;
+  }
+  return candidates;
+}
+
+bool EffectSubset::first(std::int32_t size, const SubsetCandidates& candidates,
+                         EffectSubset& subset) {
+  if (size > candidates.count) return false;
+  subset.size = size;
+  for (std::int32_t i = 0; i < size; ++i) {
+    subset.position[i] = i;
+    subset.variables[i] = candidates.variables[i];
+  }
+  return true;
+}
+
+bool EffectSubset::advance(const SubsetCandidates& candidates) {
+  // The rightmost position that can still move up, then its followers
   // packed right behind it.
   for (std::int32_t i = size - 1; i >= 0; --i) {
-    if (variables[i] < variableCount - (size - 1 - i)) {
-      ++variables[i];
-      for (std::int32_t j = i + 1; j < size; ++j) variables[j] = variables[j - 1] + 1;
+    if (position[i] < candidates.count - (size - i)) {
+      ++position[i];
+      for (std::int32_t j = i + 1; j < size; ++j) position[j] = position[j - 1] + 1;
+      for (std::int32_t j = i; j < size; ++j) variables[j] = candidates.variables[position[j]];
       return true;
     }
   }

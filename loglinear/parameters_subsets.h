@@ -10,15 +10,29 @@
 
 namespace loglinear {
 
+// The variables that a subset of one size may hold, ascending.
+struct SubsetCandidates {
+  std::array<std::int32_t, kMaxVariables> variables{};
+  std::int32_t count = 0;
+
+  // Every variable 1 .. variableCount.
+  static SubsetCandidates all(std::int32_t variableCount);
+  // The variables with more than one level: a one-level variable has no
+  // degree of freedom, so no interaction holds one.
+  static SubsetCandidates withSeveralLevels(const TableShape& shape);
+};
+
 struct EffectSubset {
   std::array<std::int32_t, kMaxVariables> variables{};  // ascending
+  std::array<std::int32_t, kMaxVariables> position{};   // in the candidates
   std::int32_t size = 0;
 
-  // The first subset of `size` variables: 1 .. size.
-  static EffectSubset first(std::int32_t size);
-  // The lexicographic successor among the subsets of variables 1 ..
-  // `variableCount` of the same size; false after the last one.
-  bool advance(std::int32_t variableCount);
+  // The first subset of `size` of the candidates (the `size` lowest);
+  // false when there are fewer candidates than that.
+  static bool first(std::int32_t size, const SubsetCandidates& candidates, EffectSubset& subset);
+  // The lexicographic successor among the subsets of the candidates of the
+  // same size; false after the last one.
+  bool advance(const SubsetCandidates& candidates);
 
   std::span<const std::int32_t> list() const {
     return {variables.data(), static_cast<std::size_t>(size)};

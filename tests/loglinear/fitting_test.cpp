@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "loglinear/margin_matrix.h"
@@ -61,6 +62,61 @@ TEST(FitOrSumMargin, FitModeScalesToTheObservedMarginAndRecordsTheLargestGap) {
   fitOrSumMargin(shape, observed, zeros, margin({2}), PassMode::Fit, deviation);
   EXPECT_EQ(zeros, (std::vector<float>{0, 0, 20, 20}));
   EXPECT_EQ(deviation, 38.0f);
+}
+
+// Fits `margins` to `observed` with the default limits, as a MODEL run does
+// after TABLE and DATA.
+LogLinearState fitted(const std::vector<std::int32_t>& levels, const std::vector<float>& observed,
+                      const std::vector<std::vector<std::int32_t>>& margins) {
+  testing::TestTable t(levels);
+  const std::int32_t v = t.state.VariableCount;
+  std::copy(observed.begin(), observed.end(), t.state.work.reals(v + 1, t.state.CellCount).begin());
+  MarginMatrix matrix(t.state.work, t.state.NextFree, v);
+  for (std::size_t j = 0; j < margins.size(); ++j) {
+    for (std::int32_t row = 1; row <= v; ++row) {
+      const auto k = static_cast<std::size_t>(row - 1);
+      matrix.set(row, static_cast<std::int32_t>(j + 1), k < margins[j].size() ? margins[j][k] : 0);
+    }
+  }
+  t.state.NextFree += v * static_cast<std::int32_t>(margins.size());
+  t.state.FittedMarginCount = static_cast<std::int32_t>(margins.size());
+  t.state.EqualProbabilityModel = margins.empty();
+  fitLogLinearModel(t.state, t.report, matrix, 1000, 0.001f);
+  return t.state;
+}
+
+TEST(FitLogLinearModel, LikelihoodRatioChiSquareIsFreeOfTheFittedTotalsRounding) {
+  // 2 x 30 x 30: 1799 cells of 30 and one of 31.
+  std::vector<float> oneWay(1800, 30.0f);
+  oneWay.back() = 31.0f;
+  // 4 x 4 of 40,000,000 counts, near independence.
+  const std::vector<float> large = {1801916, 1800000, 1050000, 1348084, 1798084, 1801916,
+                                    1050000, 1350000, 3600000, 3598084, 2101916, 2700000,
+                                    4800000, 4800000, 2798084, 3601916};
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> levels;
+    std::vector<float> observed;
+    std::vector<std::vector<std::int32_t>> margins;
+    double statistic;  // G2 of the exact fit
+    double tolerance;
+  };
+  const Case cases[] = {
+      // 2 (o ln(o/f) - o + f) with the exact fit 6.4 5.6 1.6 1.4: the empty
+      // cell adds 2 f.
+      {"empty cell", {2, 2}, {5, 7, 3, 0}, {{1}, {2}}, 4.427060, 1e-5},
+      // An exactly independent table: 0, and never below it.
+      {"independent", {2, 2}, {32, 48, 28, 42}, {{1}, {2}}, 0.0, 1e-5},
+      // The exact statistics: 2 (31 ln(31/m) + 26970 ln(30/m)) with
+      // m = 27001/900, and 2 sum o ln(o/e) with e = row x column / total.
+      {"one-way of 2x30x30", {2, 30, 30}, oneWay, {{1}}, 0.0329320, 1e-4},
+      {"4x4 of 40 million", {4, 4}, large, {{1}, {2}}, 13.936749, 0.02},
+  };
+  for (const Case& c : cases) {
+    const LogLinearState state = fitted(c.levels, c.observed, c.margins);
+    EXPECT_GE(state.LikelihoodRatioChiSquare, 0.0f) << c.name;
+    EXPECT_NEAR(state.LikelihoodRatioChiSquare, c.statistic, c.tolerance) << c.name;
+  }
 }
 
 }  // namespace

@@ -239,18 +239,30 @@ TEST(ParameterColumnCount, FiveWhenTwoVariablesCanFormATable) {
 }
 
 TEST(EffectSubset, VisitsSubsetsOfOneSizeInLexicographicOrder) {
-  std::string visited;
-  EffectSubset subset = EffectSubset::first(2);
-  do {
-    for (std::int32_t v : subset.list()) visited += static_cast<char>('A' + v - 1);
-    visited += ' ';
-  } while (subset.advance(4));
-  EXPECT_EQ(visited, "AB AC AD BC BD CD ");
+  const auto visit = [](std::int32_t size, const SubsetCandidates& candidates) {
+    std::string visited;
+    EffectSubset subset;
+    if (!EffectSubset::first(size, candidates, subset)) return visited;
+    do {
+      for (std::int32_t v : subset.list()) visited += static_cast<char>('A' + v - 1);
+      visited += ' ';
+    } while (subset.advance(candidates));
+    return visited;
+  };
+  EXPECT_EQ(visit(2, SubsetCandidates::all(4)), "AB AC AD BC BD CD ");
+  EXPECT_EQ(visit(3, SubsetCandidates::all(3)), "ABC ");
+  EXPECT_EQ(visit(4, SubsetCandidates::all(3)), "");
 
-  subset = EffectSubset::first(3);
-  std::int32_t count = 1;
-  while (subset.advance(3)) ++count;
-  EXPECT_EQ(count, 1);
+  // Levels 3 1 2 1 4: the one-level variables B and D are no candidates.
+  TableShape shape;
+  shape.variableCount = 5;
+  const std::int32_t levels[] = {3, 1, 2, 1, 4};
+  for (std::int32_t v = 1; v <= 5; ++v) shape.levels[v] = levels[v - 1];
+  const SubsetCandidates several = SubsetCandidates::withSeveralLevels(shape);
+  EXPECT_EQ(visit(1, several), "A C E ");
+  EXPECT_EQ(visit(2, several), "AC AE CE ");
+  EXPECT_EQ(visit(3, several), "ACE ");
+  EXPECT_EQ(visit(4, several), "");
 }
 
 TEST(LiesInModel, AFittedMarginMustHoldEverySubsetVariable) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "frame/editing.h"
+#include "loglinear/fit_report.h"
+#include "test_table.h"
 
 namespace loglinear {
 namespace {
@@ -62,6 +66,21 @@ TEST(ChiSquareTailProbability, ZeroGivesOne) {
 
 TEST(ChiSquareTailProbability, TwoDegreesOfFreedomAreExact) {
   EXPECT_FLOAT_EQ(computeChiSquareTailProbability(4.0f, 2), 0.13533528f);  // e^-2
+}
+
+TEST(FitReport, AStatisticBelowZeroHasTheTailOfZero) {
+  // A likelihood-ratio statistic a little below 0 (as rounding could leave
+  // it) on one degree of freedom: the square root of the tail's deviate
+  // would fail; its p-value is that of 0, over .5.
+  testing::TestTable t({2, 2});
+  t.state.PearsonChiSquare = 0.0f;
+  t.state.LikelihoodRatioChiSquare = -0.00001f;
+  t.state.DegreesOfFreedom = 1;
+  writeFitReport(t.state, t.report);
+  const std::vector<std::string>& r = t.records.records;
+  EXPECT_NE(std::find(r.begin(), r.end(), " LIKELIHOOD RATIO CHI-SQUARE =              -.00001"), r.end());
+  EXPECT_NE(std::find(r.begin(), r.end(), " P-VALUE FOR LIKELIHOOD RATIO CHI-SQUARE IS OVER .5"), r.end());
+  EXPECT_NE(std::find(r.begin(), r.end(), " P-VALUE FOR PEARSON CHI-SQUARE IS OVER .5"), r.end());
 }
 
 }  // namespace

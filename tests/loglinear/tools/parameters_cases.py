@@ -18,6 +18,12 @@ def saturated(levels):
 
 POLY4 = [[3, 1, -1, -3], [1, -1, -1, 1], [1, -3, 3, -1]]
 
+# 40,000,000 counts: rows (A) of 12, 12, 7 and 9 million, columns (B) of 6,
+# 6, 12 and 16 million, the expected counts moved by 1915.8 x (1, -1, 0, 0 /
+# 0, 1, -1, 0 / 0, 0, 1, -1 / -1, 0, 0, 1) and rounded; A varies fastest.
+LARGE_4X4 = [1801916, 1800000, 1050000, 1348084, 1798084, 1801916, 1050000, 1350000,
+             3600000, 3598084, 2101916, 2700000, 4800000, 4800000, 2798084, 3601916]
+
 CASES = [
     # The first example: every effect of a 2x2 table with taus.
     Case('parameters_saturated_2x2', [2, 2], [10, 20, 30, 40], '123', [saturated([2, 2])]),
@@ -82,6 +88,14 @@ CASES = [
     Case('parameters_long_variable_list', [1] * 21, [7], '12',
          [Model(','.join(chr(65 + i) for i in range(21)), [[i + 1] for i in range(21)],
                 [[i + 1] for i in range(21)])]),
+    # Sixteen one-level variables, saturated: one row each; no subset of two
+    # or more holds a one-level variable, so the report ends after the rows.
+    Case('parameters_one_level_saturated', [1] * 16, [5], '12', [saturated([1] * 16)]),
+    # Thirty-five one-level variables and the two-level B, with a margin of
+    # the first 26 variables: the rows of its 26 variables, nothing else.
+    Case('parameters_one_level_wide_margin', [1, 2] + [1] * 34, [4, 9], '12',
+         [Model(''.join(chr(65 + i) for i in range(26)), [list(range(1, 27))],
+                [list(range(1, 27))])]),
     # The parameter work space (5 columns of 1500 cells) does not fit: the
     # storage block ends the run.
     Case('parameters_storage_failure', [30, 50], [2] * 1500, '12',
@@ -116,4 +130,17 @@ CASES = [
     # equal-probability model (the opening records only).
     Case('marginals_one_variable', [3], [5, 9, 13], '14',
          [Model('A', [[1]], [[1]]), Model('', [], [[]], equal_prob=True)]),
+
+    # The likelihood-ratio chi-square of a fit whose 32-bit fitted total is
+    # off the observed total: a one-way model of 2 x 30 x 30 cells that does
+    # not converge (the statistic is .0329, X2 .0333) ...
+    Case('likelihood_ratio_one_way', [2, 30, 30], [30] * 1799 + [31], '1',
+         [Model('A', [[1]], [[1]])]),
+    # ... and independence in a 4 x 4 table of 40,000,000 counts (13.937).
+    Case('likelihood_ratio_large_counts', [4, 4], LARGE_4X4, '', [Model('A,B', [[1], [2]], [[1], [2]])]),
+    # A START whose data line supplies no value, after a first model: the
+    # start values are 1.0 and the second model fits from them.
+    Case('start_without_values', [2, 2], [10, 14, 6, 34], '',
+         [Model('A,B', [[1], [2]], [[1], [2]]), Model('A,B', [[1], [2]], [[1], [2]])],
+         start=[1.0] * 4, start_at=1, start_text='/'),
 ]

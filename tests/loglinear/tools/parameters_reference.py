@@ -269,9 +269,16 @@ def parameter_section(out, levels, fitted, coding, fitted_margins, taus, equal_p
         return
     out += ['', ' EFFECTS FOR VARIABLES', '']
     shown_levels = {v: coding.shown(v) for v in range(1, nv + 1)}
+
+    def subsets(k):
+        # an interaction that holds a one-level variable has no degree of
+        # freedom: no subset of two or more variables holds one
+        candidates = [v for v in range(1, nv + 1) if k == 1 or levels[v - 1] > 1]
+        return itertools.combinations(candidates, k)
+
     for k in range(1, nv + 1):
         printed = False
-        for subset in itertools.combinations(range(1, nv + 1), k):
+        for subset in subsets(k):
             multis = [v for v in subset if coding.multi(v)]
             if len(multis) > 1 or not in_model(subset, fitted_margins):
                 continue
@@ -301,7 +308,7 @@ def parameter_section(out, levels, fitted, coding, fitted_margins, taus, equal_p
     if nv >= 2:
         for k in range(2, nv + 1):
             contained = False
-            for subset in itertools.combinations(range(1, nv + 1), k):
+            for subset in subsets(k):
                 if not in_model(subset, fitted_margins):
                     continue
                 contained = True
@@ -381,10 +388,22 @@ class Model:
         self.text, self.fitted, self.columns, self.equal = text, fitted_margins, columns, equal_prob
 
 
+def count_text(x):
+    """A count as the DATA line writes it: the short form when it reads
+    back as the same 32-bit value, else nine digits, which always do."""
+    short = f"{x:g}"
+    return short if f32(float(short)) == x else f"{x:.9g}"
+
+
 class Case:
-    def __init__(self, name, levels, observed, options, models, design=(), start=None):
+    def __init__(self, name, levels, observed, options, models, design=(), start=None,
+                 start_at=0, start_text=None):
         """design: (kind, variable, rows): 'T' a T card with its rows, 'P' an
-        integer polynomial card with the polynomial rows it generates."""
+        integer polynomial card with the polynomial rows it generates.
+        start: the start values in use, given by a START statement after the
+        first start_at models; start_text, when given, is its data line (a
+        line that supplies fewer values leaves the others at 1.0).  Options
+        '' writes no OPTIONS statement."""
         self.name, self.levels, self.observed = name, levels, [f32(x) for x in observed]
         self.options, self.models = options, models
         self.design = list(design)
@@ -392,14 +411,14 @@ class Case:
         for kind, v, rows in self.design:
             self.t[v] = [[f32(x) for x in row] for row in rows] if kind == 'T' else \
                 [[f32(x / fsum(y * y for y in row)) for x in row] for row in rows]
-        self.start = start
+        self.start, self.start_at, self.start_text = start, start_at, start_text
 
     def command_file(self):
         lines = ['TABLE ' + ' '.join(str(x) for x in self.levels), 'DATA']
         if len(set(self.observed)) == 1:
-            lines.append(f"{len(self.observed)}*{self.observed[0]:g}")
+            lines.append(f"{len(self.observed)}*{count_text(self.observed[0])}")
         for k in range(0, len(self.observed) if len(set(self.observed)) > 1 else 0, 10):
-            lines.append(' '.join(f"{x:g}" for x in self.observed[k:k + 10]))
+            lines.append(' '.join(count_text(x) for x in self.observed[k:k + 10]))
         if self.design:
             lines.append('DESIGN')
             for kind, v, rows in self.design:
@@ -409,10 +428,15 @@ class Case:
                 else:
                     lines.append('POLY   O' + letter(v))
             lines.append('END')
-        if self.start is not None:
-            lines += ['START', ' '.join(f"{x:g}" for x in self.start)]
-        lines.append('OPTIONS ' + self.options)
-        for m in self.models:
+        start = ['START', self.start_text if self.start_text is not None else
+                 ' '.join(f"{x:g}" for x in self.start)] if self.start is not None else []
+        if self.start_at == 0:
+            lines += start
+        if self.options:
+            lines.append('OPTIONS ' + self.options)
+        for i, m in enumerate(self.models):
+            if i == self.start_at and i > 0:
+                lines += start
             lines.append('MODEL ' + m.text)
         lines.append('FINISH')
         return '\n'.join(lines) + '\n'
@@ -441,18 +465,21 @@ class Case:
             design_end = next_free + pos - 1
             next_free = design_end
             used = max(used, next_free - 1)
-        if self.start is not None:
-            # the design block moves up by n words behind the start table
-            top = nv + 2 * n + 1 + n + (design_end - (nv + 2 * n + 1))
-            used = max(used, top)
-            next_free = top + 1
-            out += ['', RULE, ' START TABLE', '']
-            for k in range(0, n, 16):
-                group = self.start[k:k + 16]
-                for j in range(0, len(group), 5):
-                    out.append(''.join(' ' + F(f32(x), 14, 6) for x in group[j:j + 5]))
         taus = '3' in self.options and '2' in self.options
-        for m in self.models:
+        warnings = 0
+        start = None
+        for i, m in enumerate(self.models):
+            if self.start is not None and i == self.start_at:
+                # the design block moves up by n words behind the start table
+                start = self.start
+                top = nv + 2 * n + 1 + n + (design_end - (nv + 2 * n + 1))
+                used = max(used, top)
+                next_free = top + 1
+                out += ['', RULE, ' START TABLE', '']
+                for k in range(0, n, 16):
+                    group = start[k:k + 16]
+                    for j in range(0, len(group), 5):
+                        out.append(''.join(' ' + F(f32(x), 14, 6) for x in group[j:j + 5]))
             s0 = next_free
             out += ['', RULE, '', ' MARGINALS FIT TO THE DATA:', '', ' ' + (' ' + m.text).ljust(75)]
             cols = len(m.columns)
@@ -460,16 +487,19 @@ class Case:
             if m.equal:
                 out += ['', ' NO MARGINS FIT -- EQUAL CELL PROBABILITY MODEL']
             out += ['', RULE, '', '', ' MAXIMUM ITERATIONS =   1000', ' TOLERANCE LEVEL =    .001000', '']
-            r = fit(levels, self.observed, m.fitted, self.start)
+            r = fit(levels, self.observed, m.fitted, start)
             out += [f" FINAL ITERATION = {r['final']:5d}", ' MAXIMUM DEVIATION = ' + F(r['maxdev'], 12, 5), '']
+            if r['notconv']:
+                out += [' ++WARNING', ' ITERATIONS DID NOT CONVERGE SUFFICIENTLY', ' ++WARNING']
+                warnings += 1
             out += ['', RULE, '', ' GOODNESS OF FIT INFORMATION', '',
                     ' PEARSON CHI-SQUARE = ' + F(r['pearson'], 20, 5),
                     ' LIKELIHOOD RATIO CHI-SQUARE = ' + F(r['lr'], 20, 5)]
-            if self.start is None:
+            if start is None:
                 df = degrees_of_freedom(levels, m.fitted)
                 out += [f" DEGREES OF FREEDOM = {df:9d}", '', '']
-            if self.start is not None or df:
-                if self.start is None:
+            if start is not None or df:
+                if start is None:
                     plr, pp = tail(max(r['lr'], 0.0), df), tail(max(r['pearson'], 0.0), df)
                     if plr > 0.5:
                         out.append(' P-VALUE FOR LIKELIHOOD RATIO CHI-SQUARE IS OVER .5')
@@ -480,7 +510,7 @@ class Case:
                     if pp <= 0.5:
                         out.append(' P-VALUE FOR PEARSON CHI-SQUARE = ' + F(pp, 7, 5))
                 out += ['', ' INDEX OF DISSIMILARITY = ' +
-                        F(dissimilarity(self.observed, r['fitted'], self.start), 7, 5)]
+                        F(dissimilarity(self.observed, r['fitted'], start), 7, 5)]
             after_matrix = s0 + nv * cols
             if '1' not in self.options:
                 used = max(used, after_matrix - 1 + 3 * nv)
@@ -503,7 +533,7 @@ class Case:
                 parameter_section(out, levels, r['fitted'], Coding(levels, self.t), m.fitted, taus, m.equal)
             out += ['', RULE, '', f" STORAGE SPACE USED FOR PROBLEM  = {used:10d}",
                     ' MAXIMUM STOARGE SPACE AVAILABLE =      10000', '', RULE]
-        out += CLOSING
+        out += [line.replace('ISSUED =      0', f"ISSUED = {warnings:6d}") for line in CLOSING]
         return '\n'.join(out) + '\n'
 
     @staticmethod

@@ -4,15 +4,16 @@
 Fits log-linear models by iterative proportional fitting as the fitting
 rules describe them: every stored value a 32-bit real, running sums rounded
 to 32 bits after every addition in cell order.  Intermediate expressions
-are taken in double precision here (the program uses extended precision);
-the printed digits do not depend on that difference for these cases.
+are taken in double precision here (the program uses extended precision),
+the terms of the likelihood-ratio chi-square to 40 digits; the printed
+digits do not depend on that difference for these cases.
 
 Run: python3 reference.py  (prints the figures of every case)
 """
 import itertools
 import math
 import struct
-from decimal import Decimal, ROUND_HALF_UP
+from decimal import Context, Decimal, ROUND_HALF_UP
 
 
 def f32(x):
@@ -32,6 +33,21 @@ def cells_of(levels):
     return [tuple(reversed(c)) for c in itertools.product(*[range(l) for l in reversed(levels)])]
 
 
+LR_CONTEXT = Context(prec=40)
+
+
+def lr_term(o, f):
+    """2 (o ln(o/f) - o + f) of one cell, to 40 digits: the terms of -o + f
+    add up to 0 over a fit with the observed total, and they take out the
+    bias that the 32-bit fitted total leaves in 2 o ln(o/f)."""
+    c = LR_CONTEXT
+    o, f = Decimal(o), Decimal(f)
+    term = c.subtract(f, o)
+    if o != 0:
+        term = c.add(term, c.multiply(o, c.ln(c.divide(o, f))))
+    return c.multiply(2, term)
+
+
 def fit(levels, observed, margins, start=None, maxit=1000, tol=f32(0.001)):
     """margins: list of lists of 1-based variable numbers (fitted margins)."""
     n = len(observed)
@@ -46,17 +62,18 @@ def fit(levels, observed, margins, start=None, maxit=1000, tol=f32(0.001)):
     fitted = [f32(f * scale) for f in fitted]
     maxdev, final, notconv = 0.0, 0, False
     if margins:
+        groups = []  # per margin, the cells of each margin cell in order
+        for m in margins:
+            keys = {}
+            for i, c in enumerate(cells):
+                keys.setdefault(tuple(c[v - 1] for v in m), []).append(i)
+            # margin cells in order: first margin variable fastest
+            groups.append([keys[k] for k in sorted(keys, key=lambda k: tuple(reversed(k)))])
         converged = False
         for cycle in range(1, maxit + 1):
             maxdev = 0.0
-            for m in margins:
-                keys = {}
-                for i, c in enumerate(cells):
-                    keys.setdefault(tuple(c[v - 1] for v in m), []).append(i)
-                # margin cells in order: first margin variable fastest
-                order = sorted(keys, key=lambda k: tuple(reversed(k)))
-                for k in order:
-                    idx = keys[k]
+            for margin_cells in groups:
+                for idx in margin_cells:
                     s_obs = s_fit = 0.0
                     for i in idx:
                         if fitted[i] > 0.0:
@@ -79,8 +96,7 @@ def fit(levels, observed, margins, start=None, maxit=1000, tol=f32(0.001)):
         if f == 0.0:
             continue
         pearson = f32(pearson + (o - f) ** 2 / f)
-        if o != 0.0:
-            lr = f32(lr + 2 * o * math.log(o / f))
+        lr = f32(float(LR_CONTEXT.add(Decimal(lr), lr_term(o, f))))
     return dict(fitted=fitted, final=final, notconv=notconv, maxdev=maxdev,
                 pearson=pearson, lr=lr)
 
@@ -91,8 +107,10 @@ def degrees_of_freedom(levels, margins):
         return n - 1
     terms = set()
     for m in margins:
+        # a term holding a one-level variable has no parameter (a factor 0)
+        m = [v for v in sorted(m) if levels[v - 1] > 1]
         for r in range(1, len(m) + 1):
-            terms.update(itertools.combinations(sorted(m), r))
+            terms.update(itertools.combinations(m, r))
     return n - 1 - sum(math.prod(levels[v - 1] - 1 for v in t) for t in terms)
 
 
@@ -228,6 +246,9 @@ def main():
     show_totals("observed", obs29, [2, 9], 1, 2)
     show_totals("fitted", r['fitted'], [2, 9], 1, 2)
     report_model("19x263 equal probability, all ones", [19, 263], [1.0] * 4997, [])
+    # a second TABLE 2 2 whose DATA reads 5 7 3 and a slash: the fourth
+    # count is the 0 that TABLE set, not the 34 of the first table
+    report_model("table_clears_counts: 5 7 3 0 A,B", [2, 2], [5, 7, 3, 0], [[1], [2]])
     print("== degrees of freedom 2 3 4:",
           [degrees_of_freedom([2, 3, 4], m) for m in
            ([[1], [2], [3]], [[1, 2], [3]], [[1, 2], [1, 3], [2, 3]], [[1, 2, 3]])])
