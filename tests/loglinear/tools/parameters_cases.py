@@ -67,12 +67,12 @@ CASES = [
     # three-level one, with taus.
     Case('parameters_polynomials', [4, 3], counts(12, 33), '123', [saturated([4, 3])],
          design=[('P', 1, POLY4)]),
-    # Mends: a one-level variable given a T matrix is default-coded (shown
+    # A one-level variable given a T matrix is default-coded (shown
     # with its one level, effect and standard error 0, no z-score); a
     # contrast row of zeros has no z-score either.
     Case('parameters_undefined_z', [3, 1, 3], counts(9, 19), '123', [saturated([3, 1, 3])],
          design=[('T', 2, []), ('T', 3, [[1, 0, -1], [0, 0, 0]])]),
-    # Mend: taus far beyond the 32-bit range (a contrast row with large
+    # Taus far beyond the 32-bit range (a contrast row with large
     # weights) print as asterisks, in rows and in the tau table, instead of
     # ending the run; the tiny ones print as .000.
     Case('parameters_large_contrast', [3, 3], [20, 10, 10, 5, 15, 30, 12, 9, 6], '123',
@@ -126,7 +126,7 @@ CASES = [
     # The marginal work space (3400 cells) does not fit.
     Case('marginals_storage_failure', [34, 100], [1] * 3400, '14',
          [Model('A,B', [[1], [2]], [[1], [2]])]),
-    # One variable (mend: no second margin row is read) and the
+    # One variable (no second margin row is read) and the
     # equal-probability model (the opening records only).
     Case('marginals_one_variable', [3], [5, 9, 13], '14',
          [Model('A', [[1]], [[1]]), Model('', [], [[]], equal_prob=True)]),

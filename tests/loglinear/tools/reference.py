@@ -230,7 +230,7 @@ def main():
     report_model("2x2x2 AC BC", [2, 2, 2], obs3, [[1, 3], [2, 3]])
     report_model("2x2x2 equal probability", [2, 2, 2], obs3, [])
     report_model("2x2x2 ABC saturated", [2, 2, 2], obs3, [[1, 2, 3]])
-    report_model("mend 1: 32 48 28 42 A,B", [2, 2], [32, 48, 28, 42], [[1], [2]])
+    report_model("independence 2x2: 32 48 28 42 A,B", [2, 2], [32, 48, 28, 42], [[1], [2]])
     obs33 = [f32(x) for x in [20, 5, 4, 6, 30, 9, 3, 8, 25]]
     start33 = [1, 1, 1, 1, 0, 1, 1, 1, 1]
     report_model("3x3 start table, quasi-independence", [3, 3], obs33, [[1], [2]], start33)
