@@ -1,6 +1,7 @@
 #include "frame/editing.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -27,11 +28,22 @@ __extension__ typedef unsigned __int128 Wide;
 constexpr std::uint64_t kChunk = 10'000'000'000'000'000'000u;  // 10^19, below 2^64
 constexpr int kChunkDigits = 19;
 
-// Collects the digits of the exact expansion, integer part first.
+constexpr auto kPowersOfTen = [] {
+  std::array<std::uint64_t, kChunkDigits + 1> p{};
+  p[0] = 1;
+  for (int k = 1; k <= kChunkDigits; ++k) p[k] = p[k - 1] * 10;
+  return p;
+}();
+
+// Collects the leading `limit` digits of the exact expansion, integer part
+// first.
 class DigitCollector {
  public:
-  explicit DigitCollector(Decimal& out) : out_(out) {}
-  bool full() const { return out_.count == Decimal::kDigits; }
+  DigitCollector(Decimal& out, int limit) : out_(out), limit_(limit) {}
+  bool full() const { return out_.count >= limit_; }
+  // Decimals worth working out in one go: up to the limit once the first
+  // digit is known, a whole chunk while leading zeros may come.
+  int wanted() const { return out_.count == 0 ? kChunkDigits : std::min(kChunkDigits, limit_ - out_.count); }
   // The `width` digits of `chunk` (leading zeros included) as integer digits
   // (each raises the point once the first nonzero one is seen) or decimals
   // (each leading zero lowers it).
@@ -48,7 +60,7 @@ class DigitCollector {
         continue;
       }
       if (integerPart) ++out_.point;
-      if (out_.count < Decimal::kDigits) out_.digits[out_.count++] = c;
+      if (out_.count < limit_) out_.digits[out_.count++] = c;
     }
   }
   // Integer digits past the kept ones only move the point.
@@ -56,6 +68,7 @@ class DigitCollector {
 
  private:
   Decimal& out_;
+  int limit_;
 };
 
 int decimalWidth(std::uint64_t v) {
@@ -137,16 +150,17 @@ void integerDigits(DigitCollector& digits, std::uint64_t m, int e) {
   digits.skipIntegerDigits(kChunkDigits * chunkCount);
 }
 
-// The decimals of the fraction f / 2^s (f below 2^s), 19 at a time, until
-// the collector is full or the expansion ends.
+// The decimals of the fraction f / 2^s (f below 2^s), up to 19 at a time,
+// until the collector is full or the expansion ends.
 void fractionDigits(DigitCollector& digits, std::uint64_t f, int s) {
   if (s <= 64) {
-    // f x 10^19 is below 2^128.
+    // f x 10^k is below 2^128 for k up to 19.
     const Wide mask = (Wide{1} << s) - 1;
     Wide rest = f;
     while (rest != 0 && !digits.full()) {
-      Wide p = rest * kChunk;
-      digits.put(static_cast<std::uint64_t>(p >> s), kChunkDigits, false);
+      const int k = digits.wanted();
+      Wide p = rest * kPowersOfTen[k];
+      digits.put(static_cast<std::uint64_t>(p >> s), k, false);
       rest = p & mask;
     }
     return;
@@ -160,9 +174,9 @@ void fractionDigits(DigitCollector& digits, std::uint64_t f, int s) {
   }
 }
 
-// The exact expansion of a finite double m x 2^e, from its bits: the
-// integer part, then the fraction.
-Decimal exactDecimal(double magnitude) {
+// The leading `limit` digits (at most 24) of the exact expansion of a finite
+// double m x 2^e, from its bits: the integer part, then the fraction.
+Decimal exactDecimal(double magnitude, int limit) {
   Decimal out;
   if (magnitude == 0) return out;
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
@@ -176,7 +190,7 @@ Decimal exactDecimal(double magnitude) {
   const int zeros = std::countr_zero(m);
   m >>= zeros;
   e += zeros;
-  DigitCollector digits(out);
+  DigitCollector digits(out, limit);
   if (e >= 0) {
     integerDigits(digits, m, e);
     return out;
@@ -260,7 +274,8 @@ void editFixed(std::string& out, double value, int significant, int w, int d) {
     out.append(static_cast<std::size_t>(w), '*');
     return;
   }
-  Decimal exact = exactDecimal(std::fabs(value));
+  // Rounding keeps at most `significant` digits and reads the one after.
+  Decimal exact = exactDecimal(std::fabs(value), std::min(significant, Decimal::kDigits - 1) + 1);
   Decimal v = roundHalfUp(exact, std::min(exact.point + d, significant));
   Field field;
   // A negative value too small to show a digit of the field's first omitted
@@ -279,7 +294,7 @@ void editMessageReal(std::string& out, double value) {
     out.append(kWidth, '*');
     return;
   }
-  Decimal exact = exactDecimal(std::fabs(value));
+  Decimal exact = exactDecimal(std::fabs(value), kDoubleDigits + 1);
   Field field;
   if (std::signbit(value) && exact.count > 0) field.add('-');
   if (exact.count > 0 && exact.point >= 1 && exact.point <= 7) {
