@@ -1,7 +1,10 @@
 #include "frame/editing.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,33 +23,182 @@ struct Decimal {
   char at(int index) const { return index >= 0 && index < count ? digits[index] : '0'; }
 };
 
-Decimal exactDecimal(double magnitude) {
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::uint64_t kChunk = 10'000'000'000'000'000'000u;  // 10^19, below 2^64
+constexpr int kChunkDigits = 19;
+
+constexpr auto kPowersOfTen = [] {
+  std::array<std::uint64_t, kChunkDigits + 1> p{};
+  p[0] = 1;
+  for (int k = 1; k <= kChunkDigits; ++k) p[k] = p[k - 1] * 10;
+  return p;
+}();
+
+// Collects the leading `limit` digits of the exact expansion, integer part
+// first.
+class DigitCollector {
+ public:
+  DigitCollector(Decimal& out, int limit) : out_(out), limit_(limit) {}
+  bool full() const { return out_.count >= limit_; }
+  // Decimals worth working out in one go: up to the limit once the first
+  // digit is known, a whole chunk while leading zeros may come.
+  int wanted() const { return out_.count == 0 ? kChunkDigits : std::min(kChunkDigits, limit_ - out_.count); }
+  // The `width` digits of `chunk` (leading zeros included) as integer digits
+  // (each raises the point once the first nonzero one is seen) or decimals
+  // (each leading zero lowers it).
+  void put(std::uint64_t chunk, int width, bool integerPart) {
+    char text[kChunkDigits + 1];
+    for (int k = width - 1; k >= 0; --k) {
+      text[k] = static_cast<char>('0' + chunk % 10);
+      chunk /= 10;
+    }
+    for (int k = 0; k < width; ++k) {
+      char c = text[k];
+      if (out_.count == 0 && c == '0') {
+        if (!integerPart) --out_.point;
+        continue;
+      }
+      if (integerPart) ++out_.point;
+      if (out_.count < limit_) out_.digits[out_.count++] = c;
+    }
+  }
+  // Integer digits past the kept ones only move the point.
+  void skipIntegerDigits(int count) { out_.point += count; }
+
+ private:
+  Decimal& out_;
+  int limit_;
+};
+
+int decimalWidth(std::uint64_t v) {
+  int width = 1;
+  while (v >= 10) {
+    v /= 10;
+    ++width;
+  }
+  return width;
+}
+
+// An unsigned integer of up to 18 limbs of 64 bits, the lowest first: room
+// for the integer 2^1024 and for a fraction of 1074 bits times 10^19.
+struct Limbs {
+  static constexpr int kMax = 18;
+  std::uint64_t limb[kMax] = {};
+  int count = 0;  // limbs in use; the top one is not 0 unless count is 0
+
+  void trim() {
+    while (count > 0 && limb[count - 1] == 0) --count;
+  }
+  // *this = *this x 10^19; returns nothing, grows by at most one limb.
+  void timesChunk() {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < count; ++i) {
+      Wide p = static_cast<Wide>(limb[i]) * kChunk + carry;
+      limb[i] = static_cast<std::uint64_t>(p);
+      carry = static_cast<std::uint64_t>(p >> 64);
+    }
+    if (carry != 0) limb[count++] = carry;
+  }
+  // *this = *this / 10^19; returns the remainder.
+  std::uint64_t divideByChunk() {
+    Wide rest = 0;
+    for (int i = count - 1; i >= 0; --i) {
+      Wide x = (rest << 64) | limb[i];
+      limb[i] = static_cast<std::uint64_t>(x / kChunk);
+      rest = x % kChunk;
+    }
+    trim();
+    return static_cast<std::uint64_t>(rest);
+  }
+  // Removes and returns the bits from `shift` up (fewer than 64 of them:
+  // the value is below 2^(shift + 64)).
+  std::uint64_t takeAbove(int shift) {
+    const int q = shift / 64;
+    const int r = shift % 64;
+    std::uint64_t high = 0;
+    if (q < count) high = limb[q] >> r;
+    if (r != 0 && q + 1 < count) high |= limb[q + 1] << (64 - r);
+    if (q < count) {
+      limb[q] &= r == 0 ? 0 : (std::uint64_t{1} << r) - 1;
+      for (int i = q + 1; i < count; ++i) limb[i] = 0;
+    }
+    trim();
+    return high;
+  }
+};
+
+// The digits of the integer m x 2^e (e >= 0).
+void integerDigits(DigitCollector& digits, std::uint64_t m, int e) {
+  if (std::bit_width(m) + e <= 64) {
+    std::uint64_t v = m << e;
+    digits.put(v, decimalWidth(v), true);
+    return;
+  }
+  Limbs n;
+  n.limb[e / 64] = m << (e % 64);
+  if (e % 64 != 0) n.limb[e / 64 + 1] = m >> (64 - e % 64);
+  n.count = e / 64 + 2;
+  n.trim();
+  // Chunks of 19 digits from the lowest; the highest is written first.
+  std::uint64_t chunks[Limbs::kMax + 1];
+  int chunkCount = 0;
+  while (n.count > 0) chunks[chunkCount++] = n.divideByChunk();
+  --chunkCount;
+  digits.put(chunks[chunkCount], decimalWidth(chunks[chunkCount]), true);
+  while (chunkCount > 0 && !digits.full()) digits.put(chunks[--chunkCount], kChunkDigits, true);
+  digits.skipIntegerDigits(kChunkDigits * chunkCount);
+}
+
+// The decimals of the fraction f / 2^s (f below 2^s), up to 19 at a time,
+// until the collector is full or the expansion ends.
+void fractionDigits(DigitCollector& digits, std::uint64_t f, int s) {
+  if (s <= 64) {
+    // f x 10^k is below 2^128 for k up to 19.
+    const Wide mask = (Wide{1} << s) - 1;
+    Wide rest = f;
+    while (rest != 0 && !digits.full()) {
+      const int k = digits.wanted();
+      Wide p = rest * kPowersOfTen[k];
+      digits.put(static_cast<std::uint64_t>(p >> s), k, false);
+      rest = p & mask;
+    }
+    return;
+  }
+  Limbs rest;
+  rest.limb[0] = f;
+  rest.count = f != 0 ? 1 : 0;
+  while (rest.count > 0 && !digits.full()) {
+    rest.timesChunk();
+    digits.put(rest.takeAbove(s), kChunkDigits, false);
+  }
+}
+
+// The leading `limit` digits (at most 24) of the exact expansion of a finite
+// double m x 2^e, from its bits: the integer part, then the fraction.
+Decimal exactDecimal(double magnitude, int limit) {
   Decimal out;
   if (magnitude == 0) return out;
-  int binaryExponent = 0;
-  std::frexp(magnitude, &binaryExponent);
-  // 53 - e fractional decimal digits hold every binary fraction exactly.
-  int precision = std::max(0, 53 - binaryExponent);
-  thread_local char text[1500];
-  int n = std::snprintf(text, sizeof text, "%.*f", precision, magnitude);
-  int intDigits = 0;
-  bool seenPoint = false;
-  bool leading = true;
-  for (int i = 0; i < n; ++i) {
-    char c = text[i];
-    if (c == '.') {
-      seenPoint = true;
-      continue;
-    }
-    if (leading && c == '0') {
-      if (seenPoint) --out.point;
-      continue;
-    }
-    leading = false;
-    if (!seenPoint) ++intDigits;
-    if (out.count < Decimal::kDigits) out.digits[out.count++] = c;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
   }
-  if (intDigits > 0) out.point = intDigits;
+  const int zeros = std::countr_zero(m);
+  m >>= zeros;
+  e += zeros;
+  DigitCollector digits(out, limit);
+  if (e >= 0) {
+    integerDigits(digits, m, e);
+    return out;
+  }
+  const int s = -e;
+  if (s < 64 && (m >> s) != 0) integerDigits(digits, m >> s, 0);
+  const std::uint64_t f = s < 64 ? m & ((std::uint64_t{1} << s) - 1) : m;
+  fractionDigits(digits, f, s);
   return out;
 }
 
@@ -122,7 +274,8 @@ void editFixed(std::string& out, double value, int significant, int w, int d) {
     out.append(static_cast<std::size_t>(w), '*');
     return;
   }
-  Decimal exact = exactDecimal(std::fabs(value));
+  // Rounding keeps at most `significant` digits and reads the one after.
+  Decimal exact = exactDecimal(std::fabs(value), std::min(significant, Decimal::kDigits - 1) + 1);
   Decimal v = roundHalfUp(exact, std::min(exact.point + d, significant));
   Field field;
   // A negative value too small to show a digit of the field's first omitted
@@ -141,7 +294,7 @@ void editMessageReal(std::string& out, double value) {
     out.append(kWidth, '*');
     return;
   }
-  Decimal exact = exactDecimal(std::fabs(value));
+  Decimal exact = exactDecimal(std::fabs(value), kDoubleDigits + 1);
   Field field;
   if (std::signbit(value) && exact.count > 0) field.add('-');
   if (exact.count > 0 && exact.point >= 1 && exact.point <= 7) {

@@ -14,85 +14,131 @@ using frame::ext;
 using frame::f32;
 using frame::RoundedSum;
 
-// The walk of FitOrSumMargin: the margin variables first, then the others,
-// each with its stride, level count and current level.
+// The walk of FitOrSumMargin over a set of variables as nested runs of
+// cells: each dimension a stride and a level count, the first fastest.  A
+// variable of one level does not move the walk, and a variable whose cells
+// follow on from those of the dimension before it widens that dimension (the
+// cells come in the same order), so the common walks are long runs.
+struct Runs {
+  std::int32_t count = 0;
+  std::array<std::int32_t, kMaxVariables> stride{};
+  std::array<std::int32_t, kMaxVariables> levels{};
+
+  void add(std::int32_t variableStride, std::int32_t variableLevels) {
+    if (variableLevels == 1) return;
+    if (count > 0 && variableStride == stride[count - 1] * levels[count - 1]) {
+      levels[count - 1] *= variableLevels;
+      return;
+    }
+    stride[count] = variableStride;
+    levels[count] = variableLevels;
+    ++count;
+  }
+
+  // Calls run(first, stride, length) for each run of the walk from `base`
+  // (0-based), in walk order.
+  template <class Run>
+  void forEach(std::int32_t base, Run run) const {
+    if (count == 0) {
+      run(base, 1, 1);
+      return;
+    }
+    if (count == 1) {
+      run(base, stride[0], levels[0]);
+      return;
+    }
+    std::array<std::int32_t, kMaxVariables> level{};
+    std::int32_t outer = base;
+    for (;;) {
+      for (std::int32_t j = 0, first = outer; j < levels[1]; ++j, first += stride[1]) {
+        run(first, stride[0], levels[0]);
+      }
+      std::int32_t k = 2;
+      for (; k < count; ++k) {
+        outer += stride[k];
+        if (++level[k] < levels[k]) break;
+        outer -= stride[k] * levels[k];
+        level[k] = 0;
+      }
+      if (k >= count) return;
+    }
+  }
+};
+
+// The walks of one margin: over its MarginCells (the margin variables, the
+// first fastest) and over the cells of one MarginCell (the others).
 struct MarginWalk {
-  std::int32_t marginVariables = 0;  // NM
-  std::int32_t variableCount = 0;
-  std::array<std::int32_t, kMaxVariables> order{};      // variable at walk position
-  std::array<std::int32_t, kMaxVariables + 1> stride{};  // CellStride by variable
-  std::array<std::int32_t, kMaxVariables + 1> levelIndex{};
+  Runs marginCells;
+  Runs cells;
 
   MarginWalk(const TableShape& shape, const MarginVariables& margin) {
-    variableCount = shape.variableCount;
-    marginVariables = margin.count;
+    std::array<std::int32_t, kMaxVariables + 1> stride{};
     std::int32_t product = 1;
-    for (std::int32_t v = 1; v <= variableCount; ++v) {
+    for (std::int32_t v = 1; v <= shape.variableCount; ++v) {
       stride[v] = product;
       product *= shape.levels[v];
     }
     std::array<bool, kMaxVariables + 1> inMargin{};
-    for (std::int32_t k = 0; k < marginVariables; ++k) {
-      order[k] = margin.rows[k];
-      inMargin[margin.rows[k]] = true;
+    for (std::int32_t k = 0; k < margin.count; ++k) {
+      const std::int32_t v = margin.rows[k];
+      inMargin[v] = true;
+      marginCells.add(stride[v], shape.levels[v]);
     }
-    std::int32_t next = marginVariables;
-    for (std::int32_t v = 1; v <= variableCount; ++v) {
-      if (!inMargin[v]) order[next++] = v;
+    for (std::int32_t v = 1; v <= shape.variableCount; ++v) {
+      if (!inMargin[v]) cells.add(stride[v], shape.levels[v]);
     }
   }
 
-  // Raises the level of walk position `from` with carry up to `to` - 1,
-  // moving the 0-based cell index along; false when the carry passes `to` - 1.
-  bool step(std::int32_t from, std::int32_t to, std::int32_t& cell,
-            const TableShape& shape) {
-    for (std::int32_t k = from; k < to; ++k) {
-      std::int32_t v = order[k];
-      cell += stride[v];
-      if (++levelIndex[v] < shape.levels[v]) return true;
-      cell -= stride[v] * shape.levels[v];
-      levelIndex[v] = 0;
-    }
-    return false;
+  // Calls visit(base) for the first cell of each MarginCell, in order.
+  template <class Visit>
+  void forEachMarginCell(Visit visit) const {
+    marginCells.forEach(0, [&](std::int32_t first, std::int32_t stride, std::int32_t length) {
+      for (std::int32_t i = 0, base = first; i < length; ++i, base += stride) visit(base);
+    });
   }
 };
 
-// Visits the cells of the margin cell whose first cell is `base` (0-based).
-template <class Visit>
-void walkMarginCell(MarginWalk& walk, const TableShape& shape, std::int32_t base, Visit visit) {
-  std::int32_t cell = base;
-  do {
-    visit(cell);
-  } while (walk.step(walk.marginVariables, walk.variableCount, cell, shape));
-}
-
 }  // namespace
 
+// A sum of two floats, and a product or quotient, rounded once to 32 bits
+// is the extended result rounded when stored (the extended significand has
+// more than twice the float's bits plus two), so the walk uses plain float
+// arithmetic.
 void fitOrSumMargin(const TableShape& shape, std::span<const float> observed,
                     std::span<float> fittedOrOut, const MarginVariables& margin, PassMode mode,
                     float& maximumDeviation) {
-  MarginWalk walk(shape, margin);
-  std::int32_t base = 0;
-  std::size_t out = 0;
-  do {
-    RoundedSum<float> observedSum;
-    RoundedSum<float> fittedSum;
-    if (mode == PassMode::Sum) {
-      walkMarginCell(walk, shape, base, [&](std::int32_t cell) { observedSum += observed[cell]; });
-      fittedOrOut[out++] = observedSum.value;
-      continue;
-    }
-    walkMarginCell(walk, shape, base, [&](std::int32_t cell) {
-      if (fittedOrOut[cell] > 0.0f) observedSum += observed[cell];
-      fittedSum += fittedOrOut[cell];
+  const MarginWalk walk(shape, margin);
+  const float* const obs = observed.data();
+  float* const fit = fittedOrOut.data();
+  if (mode == PassMode::Sum) {
+    std::size_t out = 0;
+    walk.forEachMarginCell([&](std::int32_t base) {
+      float sum = 0.0f;
+      walk.cells.forEach(base, [&](std::int32_t first, std::int32_t stride, std::int32_t length) {
+        for (std::int32_t i = 0, c = first; i < length; ++i, c += stride) sum += obs[c];
+      });
+      fit[out++] = sum;
     });
-    if (fittedSum.value == 0.0f) continue;
-    float deviation = f32(std::fabs(ext(observedSum.value) - fittedSum.value));
+    return;
+  }
+  walk.forEachMarginCell([&](std::int32_t base) {
+    float observedSum = 0.0f;
+    float fittedSum = 0.0f;
+    walk.cells.forEach(base, [&](std::int32_t first, std::int32_t stride, std::int32_t length) {
+      for (std::int32_t i = 0, c = first; i < length; ++i, c += stride) {
+        const float f = fit[c];
+        if (f > 0.0f) observedSum += obs[c];
+        fittedSum += f;
+      }
+    });
+    if (fittedSum == 0.0f) return;
+    const float deviation = std::fabs(observedSum - fittedSum);
     if (deviation > maximumDeviation) maximumDeviation = deviation;
-    float ratio = f32(ext(observedSum.value) / fittedSum.value);
-    walkMarginCell(walk, shape, base,
-                   [&](std::int32_t cell) { fittedOrOut[cell] = f32(ext(ratio) * fittedOrOut[cell]); });
-  } while (walk.step(0, walk.marginVariables, base, shape));
+    const float ratio = observedSum / fittedSum;
+    walk.cells.forEach(base, [&](std::int32_t first, std::int32_t stride, std::int32_t length) {
+      for (std::int32_t i = 0, c = first; i < length; ++i, c += stride) fit[c] = ratio * fit[c];
+    });
+  });
 }
 
 void fitLogLinearModel(LogLinearState& state, frame::Report& report, const MarginMatrix& matrix,

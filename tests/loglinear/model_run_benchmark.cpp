@@ -1,14 +1,20 @@
 // Timings of the MODEL run on the largest tables the work array holds:
 // 10 x 10 x 7 x 7 (4900 cells) with all two-way margins, and twelve
 // two-level variables (4096 cells) with all 66 two-way margins; the fit
-// alone, and the whole run with and without the cell tables.
+// alone (its cycles and chi-squares), and the whole run with and without the
+// cell tables.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "allocation_counter.h"
 #include "frame/records.h"
+#include "loglinear/fitting.h"
+#include "loglinear/margin_matrix.h"
 #include "loglinear/model_run.h"
 #include "loglinear/module.h"
 #include "test_table.h"
@@ -84,11 +90,67 @@ void runModelBenchmark(benchmark::State& bench, const Problem& problem, bool cel
                                                   benchmark::Counter::kAvgIterations);
 }
 
+// The fit alone, or only its cycles: one MODEL run leaves the margin matrix
+// in the work array at the first free element; the fit is then run again and
+// again on it.
+void runFitBenchmark(benchmark::State& bench, const Problem& problem, bool cyclesOnly) {
+  CountingSink sink;
+  frame::Report report(sink);
+  frame::CommonSettings settings;
+  testing::TestTable table(problem.levels);
+  fillCounts(table.state);
+  StatementState statements{true, true, 0, 0};
+  static ResidualArray residuals;
+  frame::MemorySource source(problem.continuation);
+  frame::CommandInput commands(source);
+  const std::int32_t first = table.state.NextFree;
+  if (runModel(table.state, statements, residuals, frame::StatementLine(problem.modelLine),
+               RunContext{report, commands, settings}) != frame::Flow::Continue) {
+    bench.SkipWithError("the model run failed");
+    return;
+  }
+  const MarginMatrix matrix(table.state.work, first, table.state.VariableCount);
+  LogLinearState& state = table.state;
+  if (cyclesOnly) {
+    // The cycles the fit ran, from the table of ones, without the scaling
+    // and the chi-squares.
+    const TableShape shape = TableShape::of(state);
+    const std::int32_t v = state.VariableCount;
+    const std::int32_t n = state.CellCount;
+    std::span<const float> observed = std::as_const(state.work).reals(v + 1, n);
+    std::span<float> fitted = state.work.reals(v + n + 1, n);
+    for (auto _ : bench) {
+      std::fill(fitted.begin(), fitted.end(), 1.0f);
+      float deviation = 0.0f;
+      for (std::int32_t cycle = 1; cycle <= state.FinalIteration; ++cycle) {
+        for (std::int32_t j = 1; j <= state.FittedMarginCount; ++j) {
+          fitOrSumMargin(shape, observed, fitted, matrix.column(j), PassMode::Fit, deviation);
+        }
+      }
+      benchmark::DoNotOptimize(deviation);
+    }
+  } else {
+    for (auto _ : bench) {
+      fitLogLinearModel(state, report, matrix, settings.maxIterations, settings.tolerance32);
+      benchmark::DoNotOptimize(state.LikelihoodRatioChiSquare);
+    }
+  }
+  bench.counters["cycles"] = state.FinalIteration;
+}
+
+void BM_FourWayFit(benchmark::State& s) { runFitBenchmark(s, largeFourWay(), false); }
+void BM_FourWayFitCycles(benchmark::State& s) { runFitBenchmark(s, largeFourWay(), true); }
+void BM_TwelveBinaryFit(benchmark::State& s) { runFitBenchmark(s, twelveBinary(), false); }
+void BM_TwelveBinaryFitCycles(benchmark::State& s) { runFitBenchmark(s, twelveBinary(), true); }
 void BM_FourWayWithCellTables(benchmark::State& s) { runModelBenchmark(s, largeFourWay(), true); }
 void BM_FourWayWithoutCellTables(benchmark::State& s) { runModelBenchmark(s, largeFourWay(), false); }
 void BM_TwelveBinaryWithCellTables(benchmark::State& s) { runModelBenchmark(s, twelveBinary(), true); }
 void BM_TwelveBinaryWithoutCellTables(benchmark::State& s) { runModelBenchmark(s, twelveBinary(), false); }
 
+BENCHMARK(BM_FourWayFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourWayFitCycles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwelveBinaryFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwelveBinaryFitCycles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourWayWithCellTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourWayWithoutCellTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwelveBinaryWithCellTables)->Unit(benchmark::kMillisecond);
