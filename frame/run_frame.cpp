@@ -104,6 +104,7 @@ void Frame::readErrorBlock() {
 
 int Frame::run(Module& module) {
   enableFloatingPointTraps();
+  writeOutRecordsOnTermination();
   // Output to a pipe that nobody reads fails like any other write (the
   // run-time error, exit code 1) instead of killing the program.
   std::signal(SIGPIPE, SIG_IGN);

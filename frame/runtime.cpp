@@ -90,6 +90,15 @@ void onFloatingPointException(int, siginfo_t* info, void*) {
   ::_exit(code);
 }
 
+// Async-signal-safe: a run stopped from outside (an interrupt, a hang-up or
+// a termination request) writes out the records it made, then ends as the
+// signal would have ended it.
+void onTermination(int signal) {
+  endRecordsAtFailure();
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
 }  // namespace
 
 void ioFailure(IoError error, IoStatement statement, std::string_view unit) {
@@ -131,6 +140,15 @@ void enableFloatingPointTraps() {
   sigaction(SIGFPE, &action, nullptr);
   std::feclearexcept(FE_ALL_EXCEPT);
   feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+}
+
+void writeOutRecordsOnTermination() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    action.sa_handler = onTermination;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 TrapsOff::TrapsOff() { std::feholdexcept(&saved_); }

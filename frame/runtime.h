@@ -46,6 +46,10 @@ enum class MathError : int { Domain = 1, Singularity = 2, Overflow = 3, LossOfPr
 // 130 (division by zero) or 131 (overflow).
 void enableFloatingPointTraps();
 
+// An interrupt, hang-up or termination signal writes out the records made so
+// far, then ends the program as that signal does.
+void writeOutRecordsOnTermination();
+
 // Holds the traps off for its lifetime; library conversions that raise
 // exceptions internally (an overflowing decimal text) run under it.
 class TrapsOff {

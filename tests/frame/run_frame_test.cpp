@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,22 @@ class TrapOnTable final : public Module {
       volatile double zero = 0.0;
       volatile double quotient = 1.0 / zero;
       (void)quotient;
+    }
+    return Flow::Continue;
+  }
+  void resetOptions() override {}
+  void setOption(int) override {}
+};
+
+// A module whose TABLE statement writes a record and then is stopped by a
+// termination request.
+class TerminatedOnTable final : public Module {
+ public:
+  Flow statement(std::string_view keyword, const StatementLine&, Frame& frame) override {
+    if (keyword == "TAB") {
+      static const Layout kMade{"(1X,'MADE BEFORE THE SIGNAL')"};
+      frame.report().write(kMade);
+      ::raise(SIGTERM);
     }
     return Flow::Continue;
   }
@@ -120,6 +137,18 @@ TEST(RunFrame, ARunEndedAtOnceKeepsEveryRecordItMade) {
               "run-time error F6101: READ\\(internal\\)");
   written = Folder::read(report);
   EXPECT_TRUE(written.ends_with("\r\n  BEFORE AGAIN" + std::string(59, ' ') + "\r\n")) << written;
+}
+
+// A run stopped from outside leaves every record it made in the report and
+// ends by the signal.
+TEST(RunFrame, ARunStoppedBySignalKeepsEveryRecordItMade) {
+  Folder folder;
+  std::string report = folder.file("report.txt");
+  std::string command = folder.file("stop.cmd", "COMMENT  BEFORE\nTABLE 2\nFINISH\n");
+  EXPECT_EXIT(runFrame<TerminatedOnTable>(command, report), testing::KilledBySignal(SIGTERM), "");
+  std::string written = Folder::read(report);
+  EXPECT_NE(written.find("\r\n  BEFORE"), std::string::npos) << written;
+  EXPECT_TRUE(written.ends_with("\r\n MADE BEFORE THE SIGNAL\r\n")) << written;
 }
 
 // A report that is a named pipe: with no reader the run cannot open it, and
