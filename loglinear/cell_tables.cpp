@@ -18,8 +18,8 @@ void computeResiduals(const LogLinearState& state, ResidualArray& residuals) {
   const std::int32_t v = state.VariableCount;
   const std::int32_t n = state.CellCount;
   for (std::int32_t i = 0; i < n; ++i) {
-    const float observed = state.work.real(v + 1 + i);
-    const float fitted = state.work.real(v + n + 1 + i);
+    const float observed = state.Work.real(v + 1 + i);
+    const float fitted = state.Work.real(v + n + 1 + i);
     float raw = 0.0f;
     float standardized = 0.0f;
     if (fitted > 0.0f) {
@@ -43,7 +43,7 @@ frame::Flow writeCellTables(LogLinearState& state, ResidualArray& residuals, fra
 
   report.write(kRule);
   report.write(kCellHeading);
-  const WorkArray& work = state.work;
+  const WorkArray& work = state.Work;
   CrossTableRequest counts;
   counts.tables = {work.reals(v + 1, n), work.reals(v + n + 1, n), {}};
   counts.tableCount = 2;

@@ -58,7 +58,7 @@ void countDegreesOfFreedom(LogLinearState& state, const MarginMatrix& matrix,
   if (state.EqualProbabilityModel) return;
 
   const TableShape shape = TableShape::of(state);
-  WorkArray& work = state.work;
+  WorkArray& work = state.Work;
   for (std::int32_t k = 0; k < shape.variableCount; ++k) work.setInteger(subsetVector + k, 0);
 
   while (advanceSubset(work, subsetVector, shape)) {

@@ -252,15 +252,15 @@ void DesignProcessor::echoRow(std::span<const float> row) {
 }
 
 std::int32_t DesignProcessor::levelsOf(std::int32_t variable) const {
-  return state_.work.integer(variable);
+  return state_.Work.integer(variable);
 }
 
 std::int32_t DesignProcessor::header(std::int32_t variable) const {
-  return state_.work.integer(state_.DesignHeaderStart + variable - 1);
+  return state_.Work.integer(state_.DesignHeaderStart + variable - 1);
 }
 
 void DesignProcessor::setHeader(std::int32_t variable, std::int32_t value) {
-  state_.work.setInteger(state_.DesignHeaderStart + variable - 1, value);
+  state_.Work.setInteger(state_.DesignHeaderStart + variable - 1, value);
 }
 
 void DesignProcessor::setHeaders(std::span<const std::int32_t> variables, std::int32_t value) {
@@ -268,7 +268,7 @@ void DesignProcessor::setHeaders(std::span<const std::int32_t> variables, std::i
 }
 
 std::span<float> DesignProcessor::matrix(std::int32_t start, std::int32_t levels) {
-  return state_.work.reals(state_.DesignHeaderStart + state_.VariableCount + start - 1,
+  return state_.Work.reals(state_.DesignHeaderStart + state_.VariableCount + start - 1,
                            levels * (levels - 1));
 }
 

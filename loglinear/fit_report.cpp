@@ -47,7 +47,7 @@ void writePValues(const LogLinearState& state, frame::Report& report) {
 float indexOfDissimilarity(const LogLinearState& state) {
   const std::int32_t v = state.VariableCount;
   const std::int32_t n = state.CellCount;
-  const WorkArray& work = state.work;
+  const WorkArray& work = state.Work;
   frame::RoundedSum<float> total;
   frame::RoundedSum<float> difference;
   for (std::int32_t i = 0; i < n; ++i) {

@@ -24,7 +24,7 @@ class ModelCardParser {
   ModelCardParser(LogLinearState& state, std::int32_t capacity, RunContext context)
       : state_(state),
         context_(context),
-        matrix_(state.work, state.NextFree, state.VariableCount),
+        matrix_(state.Work, state.NextFree, state.VariableCount),
         capacity_(capacity) {}
 
   bool run();

@@ -22,7 +22,7 @@ static const frame::Layout kStorageLines{
 bool cellValuesUsable(const LogLinearState& state, frame::Report& report) {
   const std::int32_t v = state.VariableCount;
   const std::int32_t n = state.CellCount;
-  for (float observed : state.work.reals(v + 1, n)) {
+  for (float observed : state.Work.reals(v + 1, n)) {
     if (observed < 0.0f) {
       report.errorBlock({" NEGATIVE OBSERVED COUNTS ARE NOT ALLOWED.", " MODEL NOT FITTED."});
       return false;
@@ -30,7 +30,7 @@ bool cellValuesUsable(const LogLinearState& state, frame::Report& report) {
   }
   if (!state.UseStartTable) return true;
   bool anyPositive = false;
-  for (float start : state.work.reals(v + 2 * n + 1, n)) {
+  for (float start : state.Work.reals(v + 2 * n + 1, n)) {
     if (start < 0.0f) {
       report.errorBlock({" NEGATIVE START VALUES ARE NOT ALLOWED.", " MODEL NOT FITTED."});
       return false;
@@ -83,7 +83,7 @@ frame::Flow runModel(LogLinearState& state, const StatementState& statements,
     return frame::Flow::Close;
   }
 
-  const MarginMatrix matrix(state.work, s0, state.VariableCount);
+  const MarginMatrix matrix(state.Work, s0, state.VariableCount);
   fitLogLinearModel(state, report, matrix, context.settings.maxIterations,
                     context.settings.tolerance32);
   writeFitReport(state, report);

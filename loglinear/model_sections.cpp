@@ -27,10 +27,10 @@ DesignCoding designCodingOf(const LogLinearState& state) {
   const std::int32_t nv = state.VariableCount;
   DesignCoding coding;
   for (std::int32_t v = 1; v <= nv; ++v) {
-    coding.header[v] = state.work.integer(state.DesignHeaderStart + v - 1);
+    coding.header[v] = state.Work.integer(state.DesignHeaderStart + v - 1);
   }
   const std::int32_t dataStart = state.DesignHeaderStart + nv;
-  coding.data = std::as_const(state.work).reals(dataStart, state.DesignDataEnd - dataStart);
+  coding.data = std::as_const(state.Work).reals(dataStart, state.DesignDataEnd - dataStart);
   return coding;
 }
 
@@ -39,7 +39,7 @@ DesignCoding designCodingOf(const LogLinearState& state) {
 bool writeMarginalSection(LogLinearState& state, const MarginMatrix& matrix, RunContext context) {
   const std::int32_t saved = state.NextFree;
   if (!reserve(state, context.report, state.CellCount + 3 * state.VariableCount)) return false;
-  printMarginalTables(state, context.report, matrix, state.work.reals(saved, state.CellCount));
+  printMarginalTables(state, context.report, matrix, state.Work.reals(saved, state.CellCount));
   state.NextFree = saved;
   return true;
 }
@@ -54,14 +54,14 @@ bool writeParameterSection(LogLinearState& state, const MarginMatrix& matrix, Ru
   // words each and the printer's 3 NV words of scratch.
   if (!reserve(state, context.report, columns * n + 6 * state.VariableCount)) return false;
 
-  ParameterWork work(state.work.reals(saved, columns * n), n);
+  ParameterWork work(state.Work.reals(saved, columns * n), n);
   const std::span<const float> fitted =
-      std::as_const(state.work).reals(state.VariableCount + n + 1, n);
+      std::as_const(state.Work).reals(state.VariableCount + n + 1, n);
   if (!transformFittedValues(fitted, shape, coding, work)) {
     context.report.write(kZeroInFit);
   } else {
     for (std::int32_t v = 1; v <= state.VariableCount; ++v) {
-      state.work.setInteger(state.DesignHeaderStart + v - 1, coding.header[v]);
+      state.Work.setInteger(state.DesignHeaderStart + v - 1, coding.header[v]);
     }
     writeParameterReport(state, context.report, {shape, coding, work, matrix});
   }

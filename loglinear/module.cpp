@@ -72,7 +72,7 @@ frame::Flow LogLinearModule::table(const frame::StatementLine& line, frame::Fram
   std::int64_t cells = 1;
   bool levelsValid = true;
   for (std::int32_t k = 0; k < v; ++k) {
-    state_.work.setInteger(k + 1, levels[k]);
+    state_.Work.setInteger(k + 1, levels[k]);
     if (levels[k] < 1) levelsValid = false;
     if (levelsValid) cells = std::min<std::int64_t>(cells * levels[k], std::int64_t{1} << 33);
   }
@@ -95,7 +95,7 @@ frame::Flow LogLinearModule::table(const frame::StatementLine& line, frame::Fram
   if (frame.report().errorCount != errorsBefore) return frame::Flow::Close;
   // The counts of a new table start at 0, as in a fresh run, whatever the
   // earlier areas left in these words.
-  std::span<float> observed = state_.work.reals(v + 1, n);
+  std::span<float> observed = state_.Work.reals(v + 1, n);
   std::fill(observed.begin(), observed.end(), 0.0f);
   statements_.DataSeen = false;
   state_.UseStartTable = false;
@@ -103,7 +103,7 @@ frame::Flow LogLinearModule::table(const frame::StatementLine& line, frame::Fram
   frame.report().write(kTableLine, {n});
   state_.DesignHeaderStart = v + 2 * n + 1;
   state_.DesignDataEnd = state_.DesignHeaderStart + v;
-  for (std::int32_t k = 0; k < v; ++k) state_.work.setInteger(state_.DesignHeaderStart + k, 0);
+  for (std::int32_t k = 0; k < v; ++k) state_.Work.setInteger(state_.DesignHeaderStart + k, 0);
   return frame::Flow::Continue;
 }
 
@@ -113,7 +113,7 @@ frame::Flow LogLinearModule::data(const frame::StatementLine& line, frame::Frame
     return frame::Flow::Close;
   }
   statements_.DataSeen = true;
-  std::span<float> observed = state_.work.reals(state_.VariableCount + 1, state_.CellCount);
+  std::span<float> observed = state_.Work.reals(state_.VariableCount + 1, state_.CellCount);
   return frame::readDataValues(frame, line, 5, observed, true) ? frame::Flow::Continue
                                                                  : frame::Flow::Close;
 }
@@ -124,7 +124,7 @@ frame::Flow LogLinearModule::add(const frame::StatementLine& line, frame::Frame&
     return frame::Flow::Close;
   }
   const float constant = frame::readRealField32(line.columns(4, 80));
-  for (float& cell : state_.work.reals(state_.VariableCount + 1, state_.CellCount)) {
+  for (float& cell : state_.Work.reals(state_.VariableCount + 1, state_.CellCount)) {
     cell = frame::f32(frame::ext(cell) + constant);
   }
   frame.report().write(kRule);
@@ -149,17 +149,17 @@ frame::Flow LogLinearModule::start(const frame::StatementLine& line, frame::Fram
     reserveWorkSpace(state_, frame.report(), 1, startTable + n + length);
     if (frame.report().errorCount != errorsBefore) return frame::Flow::Close;
     for (std::int32_t k = length - 1; k >= 0; --k) {
-      state_.work.real(state_.DesignHeaderStart + n + k) = state_.work.real(state_.DesignHeaderStart + k);
+      state_.Work.real(state_.DesignHeaderStart + n + k) = state_.Work.real(state_.DesignHeaderStart + k);
     }
     state_.DesignHeaderStart += n;
     state_.DesignDataEnd += n;
     // The start table's place held the design block and older words; a
     // read that ends early leaves the start value of a fit without START.
-    std::span<float> place = state_.work.reals(startTable, n);
+    std::span<float> place = state_.Work.reals(startTable, n);
     std::fill(place.begin(), place.end(), 1.0f);
   }
   frame.report().write(kStartHeading);
-  std::span<float> values = state_.work.reals(startTable, n);
+  std::span<float> values = state_.Work.reals(startTable, n);
   if (!frame::readDataValues(frame, line, 6, values, false)) return frame::Flow::Close;
   for (std::int32_t first = 0; first < n; first += kStartValuesPerWrite) {
     const std::int32_t count = std::min(kStartValuesPerWrite, n - first);

@@ -69,7 +69,7 @@ void writeGrandMean(frame::Report& report, const ParameterWork& work, bool taus)
 // with a contrast matrix, in the LevelCounts that the printer reads.
 void shiftShownLevels(LogLinearState& state, const EffectLayout& layout, std::int32_t by) {
   for (std::int32_t v = 1; v <= layout.shape.variableCount; ++v) {
-    if (!layout.defaultCoded(v)) state.work.setInteger(v, state.work.integer(v) + by);
+    if (!layout.defaultCoded(v)) state.Work.setInteger(v, state.Work.integer(v) + by);
   }
 }
 

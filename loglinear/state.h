@@ -67,7 +67,7 @@ struct LogLinearState {
   // MaxIterations, Tolerance, ErrorCount and WarningCount are the frame's
   // (frame::CommonSettings and frame::Report), shared by all statements.
 
-  WorkArray work;
+  WorkArray Work;
 };
 
 }  // namespace loglinear

@@ -53,7 +53,7 @@ TEST(CountDegreesOfFreedom, ManyOneLevelVariablesAreLeftOutOfTheEnumeration) {
   levels[0] = 2;
   levels[36] = 3;
   testing::TestTable t(levels);
-  MarginMatrix writable(t.state.work, t.state.NextFree, 37);
+  MarginMatrix writable(t.state.Work, t.state.NextFree, 37);
   for (std::int32_t row = 1; row <= 37; ++row) {
     writable.set(row, 1, 0);
     writable.set(row, 2, 0);

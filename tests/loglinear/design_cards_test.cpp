@@ -43,7 +43,7 @@ struct DesignRun {
     const auto v = static_cast<std::int32_t>(levels.size());
     std::int32_t cells = 1;
     for (std::int32_t k = 0; k < v; ++k) {
-      state.work.setInteger(k + 1, levels[k]);
+      state.Work.setInteger(k + 1, levels[k]);
       cells *= levels[k];
     }
     state.VariableCount = v;
@@ -53,7 +53,7 @@ struct DesignRun {
     state.NextFree = state.DesignDataEnd;
     state.StorageUsed = state.NextFree - 1;
     // Old words where the matrices go, to show what is and is not overwritten.
-    for (std::int32_t i = state.DesignDataEnd; i <= WorkArray::kSize; ++i) state.work.real(i) = 7.0f;
+    for (std::int32_t i = state.DesignDataEnd; i <= WorkArray::kSize; ++i) state.Work.real(i) = 7.0f;
   }
 
   // Runs one DESIGN statement; returns the records written.
@@ -66,11 +66,11 @@ struct DesignRun {
   }
 
   std::int32_t header(std::int32_t v) const {
-    return state.work.integer(state.DesignHeaderStart + v - 1);
+    return state.Work.integer(state.DesignHeaderStart + v - 1);
   }
   // DesignData position p.
   float data(std::int32_t p) const {
-    return state.work.real(state.DesignHeaderStart + state.VariableCount + p - 1);
+    return state.Work.real(state.DesignHeaderStart + state.VariableCount + p - 1);
   }
   std::vector<float> data(std::int32_t p, std::int32_t count) const {
     std::vector<float> values;

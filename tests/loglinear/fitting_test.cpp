@@ -70,8 +70,8 @@ LogLinearState fitted(const std::vector<std::int32_t>& levels, const std::vector
                       const std::vector<std::vector<std::int32_t>>& margins) {
   testing::TestTable t(levels);
   const std::int32_t v = t.state.VariableCount;
-  std::copy(observed.begin(), observed.end(), t.state.work.reals(v + 1, t.state.CellCount).begin());
-  MarginMatrix matrix(t.state.work, t.state.NextFree, v);
+  std::copy(observed.begin(), observed.end(), t.state.Work.reals(v + 1, t.state.CellCount).begin());
+  MarginMatrix matrix(t.state.Work, t.state.NextFree, v);
   for (std::size_t j = 0; j < margins.size(); ++j) {
     for (std::int32_t row = 1; row <= v; ++row) {
       const auto k = static_cast<std::size_t>(row - 1);

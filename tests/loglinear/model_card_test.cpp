@@ -34,7 +34,7 @@ Parsed parse(TestTable& t, const std::string& text) {
   p.invalid = parseModelCard(t.state, capacity, t.context());
   p.storageError = t.report.errorCount != errorsBefore;
   if (p.invalid || p.storageError) return p;
-  const MarginMatrix matrix(t.state.work, first, t.state.VariableCount);
+  const MarginMatrix matrix(t.state.Work, first, t.state.VariableCount);
   for (std::int32_t j = 1; j <= t.state.RequestedMarginCount; ++j) {
     const MarginVariables column = matrix.column(j);
     p.columns.emplace_back(column.list().begin(), column.list().end());

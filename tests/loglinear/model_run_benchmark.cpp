@@ -61,7 +61,7 @@ Problem twelveBinary() { return allTwoWayMargins(std::vector<std::int32_t>(12, 2
 void fillCounts(LogLinearState& state) {
   const std::int32_t v = state.VariableCount;
   for (std::int32_t i = 0; i < state.CellCount; ++i) {
-    state.work.real(v + 1 + i) = static_cast<float>((i * 7919 + 13) % 9 + 1);
+    state.Work.real(v + 1 + i) = static_cast<float>((i * 7919 + 13) % 9 + 1);
   }
 }
 
@@ -109,7 +109,7 @@ void runFitBenchmark(benchmark::State& bench, const Problem& problem, bool cycle
     bench.SkipWithError("the model run failed");
     return;
   }
-  const MarginMatrix matrix(table.state.work, first, table.state.VariableCount);
+  const MarginMatrix matrix(table.state.Work, first, table.state.VariableCount);
   LogLinearState& state = table.state;
   if (cyclesOnly) {
     // The cycles the fit ran, from the table of ones, without the scaling
@@ -117,8 +117,8 @@ void runFitBenchmark(benchmark::State& bench, const Problem& problem, bool cycle
     const TableShape shape = TableShape::of(state);
     const std::int32_t v = state.VariableCount;
     const std::int32_t n = state.CellCount;
-    std::span<const float> observed = std::as_const(state.work).reals(v + 1, n);
-    std::span<float> fitted = state.work.reals(v + n + 1, n);
+    std::span<const float> observed = std::as_const(state.Work).reals(v + 1, n);
+    std::span<float> fitted = state.Work.reals(v + n + 1, n);
     for (auto _ : bench) {
       std::fill(fitted.begin(), fitted.end(), 1.0f);
       float deviation = 0.0f;

@@ -21,7 +21,7 @@ struct TestTable {
     const auto v = static_cast<std::int32_t>(levels.size());
     std::int32_t n = 1;
     for (std::int32_t k = 0; k < v; ++k) {
-      state.work.setInteger(k + 1, levels[k]);
+      state.Work.setInteger(k + 1, levels[k]);
       n *= levels[k];
     }
     state.VariableCount = v;
