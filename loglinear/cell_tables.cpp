@@ -15,11 +15,10 @@ static const frame::Layout kResidualHeading{"('1RESIDUALS AND STANDARDIZED RESID
 // Raw residual o - f and standardized residual (o - f) / f^0.5 of every cell
 // with a positive fitted value; 0 and 0 elsewhere.
 void computeResiduals(const LogLinearState& state, ResidualArray& residuals) {
-  const std::int32_t v = state.VariableCount;
   const std::int32_t n = state.CellCount;
   for (std::int32_t i = 0; i < n; ++i) {
-    const float observed = state.Work.real(v + 1 + i);
-    const float fitted = state.Work.real(v + n + 1 + i);
+    const float observed = state.observedCellCounts()[i];
+    const float fitted = state.fittedValues()[i];
     float raw = 0.0f;
     float standardized = 0.0f;
     if (fitted > 0.0f) {
@@ -43,9 +42,8 @@ frame::Flow writeCellTables(LogLinearState& state, ResidualArray& residuals, fra
 
   report.write(kRule);
   report.write(kCellHeading);
-  const WorkArray& work = state.Work;
   CrossTableRequest counts;
-  counts.tables = {work.reals(v + 1, n), work.reals(v + n + 1, n), {}};
+  counts.tables = {state.observedCellCounts(), state.fittedValues(), {}};
   counts.tableCount = 2;
   counts.totals = {true, true, false};
   printCrossTable(state, report, counts);

@@ -199,7 +199,7 @@ bool DesignProcessor::sameMatrix(std::span<const std::int32_t> variables) {
 void DesignProcessor::endOfDesign() {
   report_.write(kEnd);
   // One past the furthest matrix in use; the header's end when there is none.
-  state_.DesignDataEnd = state_.DesignHeaderStart + state_.VariableCount + nextMatrixStart() - 1;
+  state_.DesignDataEnd = state_.designDataStart() + nextMatrixStart() - 1;
   reserveWorkSpace(state_, report_, 1, state_.DesignDataEnd - 1);
 }
 
@@ -212,8 +212,7 @@ bool DesignProcessor::invalidInput() {
 }
 
 bool DesignProcessor::storageFits(std::int32_t start, std::int32_t levels) {
-  const std::int32_t last =
-      state_.DesignHeaderStart + state_.VariableCount + start + levels * (levels - 1) - 2;
+  const std::int32_t last = state_.designDataStart() + start + levels * (levels - 1) - 2;
   if (last <= state_.MaxStorage) return true;
   reserveWorkSpace(state_, report_, 1, last);
   return false;
@@ -252,15 +251,15 @@ void DesignProcessor::echoRow(std::span<const float> row) {
 }
 
 std::int32_t DesignProcessor::levelsOf(std::int32_t variable) const {
-  return state_.Work.integer(variable);
+  return state_.levelCount(variable);
 }
 
 std::int32_t DesignProcessor::header(std::int32_t variable) const {
-  return state_.Work.integer(state_.DesignHeaderStart + variable - 1);
+  return state_.designHeader(variable);
 }
 
 void DesignProcessor::setHeader(std::int32_t variable, std::int32_t value) {
-  state_.Work.setInteger(state_.DesignHeaderStart + variable - 1, value);
+  state_.setDesignHeader(variable, value);
 }
 
 void DesignProcessor::setHeaders(std::span<const std::int32_t> variables, std::int32_t value) {
@@ -268,8 +267,7 @@ void DesignProcessor::setHeaders(std::span<const std::int32_t> variables, std::i
 }
 
 std::span<float> DesignProcessor::matrix(std::int32_t start, std::int32_t levels) {
-  return state_.Work.reals(state_.DesignHeaderStart + state_.VariableCount + start - 1,
-                           levels * (levels - 1));
+  return state_.designData(start, levels * (levels - 1));
 }
 
 std::span<float> DesignProcessor::matrixRow(std::int32_t start, std::int32_t levels,

@@ -45,16 +45,17 @@ void writePValues(const LogLinearState& state, frame::Report& report) {
 }  // namespace
 
 float indexOfDissimilarity(const LogLinearState& state) {
-  const std::int32_t v = state.VariableCount;
-  const std::int32_t n = state.CellCount;
-  const WorkArray& work = state.Work;
+  const std::span<const float> observed = state.observedCellCounts();
+  const std::span<const float> fitted = state.fittedValues();
+  // The start table has its place only after START.
+  const std::span<const float> start =
+      state.UseStartTable ? state.startTable() : std::span<const float>{};
   frame::RoundedSum<float> total;
   frame::RoundedSum<float> difference;
-  for (std::int32_t i = 0; i < n; ++i) {
-    const float observed = work.real(v + 1 + i);
-    total += observed;
-    if (state.UseStartTable && !(work.real(v + 2 * n + 1 + i) > 0.0f)) continue;
-    difference += std::fabs(ext(observed) - work.real(v + n + 1 + i));
+  for (std::size_t i = 0; i < observed.size(); ++i) {
+    total += observed[i];
+    if (state.UseStartTable && !(start[i] > 0.0f)) continue;
+    difference += std::fabs(ext(observed[i]) - fitted[i]);
   }
   if (total.value == 0.0f) return 0.0f;
   return frame::f32(ext(difference.value) / (ext(2.0f) * total.value));

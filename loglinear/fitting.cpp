@@ -152,10 +152,10 @@ void fitLogLinearModel(LogLinearState& state, frame::Report& report, const Margi
   reserveWorkSpace(state, report, 2, 2 * v);
 
   const TableShape shape = TableShape::of(state);
-  std::span<const float> observed = std::as_const(state.Work).reals(v + 1, n);
-  std::span<float> fitted = state.Work.reals(v + n + 1, n);
+  std::span<const float> observed = state.observedCellCounts();
+  std::span<float> fitted = state.fittedValues();
   if (state.UseStartTable) {
-    std::span<const float> start = std::as_const(state.Work).reals(v + 2 * n + 1, n);
+    std::span<const float> start = state.startTable();
     std::copy(start.begin(), start.end(), fitted.begin());
   } else {
     std::fill(fitted.begin(), fitted.end(), 1.0f);

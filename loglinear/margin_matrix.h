@@ -25,7 +25,7 @@ struct TableShape {
     TableShape shape;
     shape.variableCount = state.VariableCount;
     shape.cellCount = state.CellCount;
-    for (std::int32_t v = 1; v <= state.VariableCount; ++v) shape.levels[v] = state.Work.integer(v);
+    for (std::int32_t v = 1; v <= state.VariableCount; ++v) shape.levels[v] = state.levelCount(v);
     return shape;
   }
 };

@@ -1,7 +1,5 @@
 #include "loglinear/marginal_tables.h"
 
-#include <utility>
-
 #include "loglinear/cross_table.h"
 #include "loglinear/fitting.h"
 
@@ -30,7 +28,7 @@ void printMarginalTables(const LogLinearState& state, frame::Report& report,
                          const MarginMatrix& matrix, std::span<float> table) {
   const TableShape shape = TableShape::of(state);
   const std::int32_t nv = state.VariableCount;
-  const std::span<const float> observed = std::as_const(state.Work).reals(nv + 1, state.CellCount);
+  const std::span<const float> observed = state.observedCellCounts();
   float unused = 0.0f;
   report.write(kOpening);
 

@@ -20,9 +20,7 @@ static const frame::Layout kStorageLines{
 // the start values to the observed total: refuse negative counts, and
 // start values that are negative or all 0 while the start table is in use.
 bool cellValuesUsable(const LogLinearState& state, frame::Report& report) {
-  const std::int32_t v = state.VariableCount;
-  const std::int32_t n = state.CellCount;
-  for (float observed : state.Work.reals(v + 1, n)) {
+  for (float observed : state.observedCellCounts()) {
     if (observed < 0.0f) {
       report.errorBlock({" NEGATIVE OBSERVED COUNTS ARE NOT ALLOWED.", " MODEL NOT FITTED."});
       return false;
@@ -30,7 +28,7 @@ bool cellValuesUsable(const LogLinearState& state, frame::Report& report) {
   }
   if (!state.UseStartTable) return true;
   bool anyPositive = false;
-  for (float start : state.Work.reals(v + 2 * n + 1, n)) {
+  for (float start : state.startTable()) {
     if (start < 0.0f) {
       report.errorBlock({" NEGATIVE START VALUES ARE NOT ALLOWED.", " MODEL NOT FITTED."});
       return false;

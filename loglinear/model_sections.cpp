@@ -2,8 +2,6 @@
 // work space it reserves in the work array and releases afterwards.
 #include "loglinear/model_sections.h"
 
-#include <utility>
-
 #include "frame/layout.h"
 #include "loglinear/marginal_tables.h"
 #include "loglinear/parameter_report.h"
@@ -24,13 +22,9 @@ bool reserve(LogLinearState& state, frame::Report& report, std::int32_t amount) 
 }
 
 DesignCoding designCodingOf(const LogLinearState& state) {
-  const std::int32_t nv = state.VariableCount;
   DesignCoding coding;
-  for (std::int32_t v = 1; v <= nv; ++v) {
-    coding.header[v] = state.Work.integer(state.DesignHeaderStart + v - 1);
-  }
-  const std::int32_t dataStart = state.DesignHeaderStart + nv;
-  coding.data = std::as_const(state.Work).reals(dataStart, state.DesignDataEnd - dataStart);
+  for (std::int32_t v = 1; v <= state.VariableCount; ++v) coding.header[v] = state.designHeader(v);
+  coding.data = state.designData();
   return coding;
 }
 
@@ -55,14 +49,10 @@ bool writeParameterSection(LogLinearState& state, const MarginMatrix& matrix, Ru
   if (!reserve(state, context.report, columns * n + 6 * state.VariableCount)) return false;
 
   ParameterWork work(state.Work.reals(saved, columns * n), n);
-  const std::span<const float> fitted =
-      std::as_const(state.Work).reals(state.VariableCount + n + 1, n);
-  if (!transformFittedValues(fitted, shape, coding, work)) {
+  if (!transformFittedValues(state.fittedValues(), shape, coding, work)) {
     context.report.write(kZeroInFit);
   } else {
-    for (std::int32_t v = 1; v <= state.VariableCount; ++v) {
-      state.Work.setInteger(state.DesignHeaderStart + v - 1, coding.header[v]);
-    }
+    for (std::int32_t v = 1; v <= state.VariableCount; ++v) state.setDesignHeader(v, coding.header[v]);
     writeParameterReport(state, context.report, {shape, coding, work, matrix});
   }
   state.NextFree = saved;

@@ -72,7 +72,7 @@ frame::Flow LogLinearModule::table(const frame::StatementLine& line, frame::Fram
   std::int64_t cells = 1;
   bool levelsValid = true;
   for (std::int32_t k = 0; k < v; ++k) {
-    state_.Work.setInteger(k + 1, levels[k]);
+    state_.setLevelCount(k + 1, levels[k]);
     if (levels[k] < 1) levelsValid = false;
     if (levelsValid) cells = std::min<std::int64_t>(cells * levels[k], std::int64_t{1} << 33);
   }
@@ -91,19 +91,19 @@ frame::Flow LogLinearModule::table(const frame::StatementLine& line, frame::Fram
   const std::int32_t n = state_.CellCount;
 
   const std::int32_t errorsBefore = frame.report().errorCount;
-  reserveWorkSpace(state_, frame.report(), 1, v + 2 * n + v);
+  // Up to the last design header word.
+  reserveWorkSpace(state_, frame.report(), 1, state_.startTablePosition() + v - 1);
   if (frame.report().errorCount != errorsBefore) return frame::Flow::Close;
   // The counts of a new table start at 0, as in a fresh run, whatever the
   // earlier areas left in these words.
-  std::span<float> observed = state_.Work.reals(v + 1, n);
-  std::fill(observed.begin(), observed.end(), 0.0f);
+  std::ranges::fill(state_.observedCellCounts(), 0.0f);
   statements_.DataSeen = false;
   state_.UseStartTable = false;
   frame.report().write(kRule);
   frame.report().write(kTableLine, {n});
-  state_.DesignHeaderStart = v + 2 * n + 1;
-  state_.DesignDataEnd = state_.DesignHeaderStart + v;
-  for (std::int32_t k = 0; k < v; ++k) state_.Work.setInteger(state_.DesignHeaderStart + k, 0);
+  state_.DesignHeaderStart = state_.startTablePosition();
+  state_.DesignDataEnd = state_.designDataStart();
+  for (std::int32_t k = 1; k <= v; ++k) state_.setDesignHeader(k, 0);
   return frame::Flow::Continue;
 }
 
@@ -113,9 +113,9 @@ frame::Flow LogLinearModule::data(const frame::StatementLine& line, frame::Frame
     return frame::Flow::Close;
   }
   statements_.DataSeen = true;
-  std::span<float> observed = state_.Work.reals(state_.VariableCount + 1, state_.CellCount);
-  return frame::readDataValues(frame, line, 5, observed, true) ? frame::Flow::Continue
-                                                                 : frame::Flow::Close;
+  return frame::readDataValues(frame, line, 5, state_.observedCellCounts(), true)
+             ? frame::Flow::Continue
+             : frame::Flow::Close;
 }
 
 frame::Flow LogLinearModule::add(const frame::StatementLine& line, frame::Frame& frame) {
@@ -124,7 +124,7 @@ frame::Flow LogLinearModule::add(const frame::StatementLine& line, frame::Frame&
     return frame::Flow::Close;
   }
   const float constant = frame::readRealField32(line.columns(4, 80));
-  for (float& cell : state_.Work.reals(state_.VariableCount + 1, state_.CellCount)) {
+  for (float& cell : state_.observedCellCounts()) {
     cell = frame::f32(frame::ext(cell) + constant);
   }
   frame.report().write(kRule);
@@ -138,9 +138,8 @@ frame::Flow LogLinearModule::start(const frame::StatementLine& line, frame::Fram
     return frame::Flow::Close;
   }
   state_.UseStartTable = true;
-  const std::int32_t v = state_.VariableCount;
   const std::int32_t n = state_.CellCount;
-  const std::int32_t startTable = v + 2 * n + 1;
+  const std::int32_t startTable = state_.startTablePosition();
   if (state_.DesignHeaderStart == startTable) {
     // The first START after TABLE moves the design block up by N elements,
     // from its highest word down (the places may overlap).
@@ -155,11 +154,10 @@ frame::Flow LogLinearModule::start(const frame::StatementLine& line, frame::Fram
     state_.DesignDataEnd += n;
     // The start table's place held the design block and older words; a
     // read that ends early leaves the start value of a fit without START.
-    std::span<float> place = state_.Work.reals(startTable, n);
-    std::fill(place.begin(), place.end(), 1.0f);
+    std::ranges::fill(state_.startTable(), 1.0f);
   }
   frame.report().write(kStartHeading);
-  std::span<float> values = state_.Work.reals(startTable, n);
+  const std::span<float> values = state_.startTable();
   if (!frame::readDataValues(frame, line, 6, values, false)) return frame::Flow::Close;
   for (std::int32_t first = 0; first < n; first += kStartValuesPerWrite) {
     const std::int32_t count = std::min(kStartValuesPerWrite, n - first);

@@ -10,6 +10,7 @@
 #include "frame/records.h"
 #include "frame/statements.h"
 #include "loglinear/design_cards.h"
+#include "test_table.h"
 
 namespace loglinear {
 namespace {
@@ -36,22 +37,11 @@ class MemoryDesignInput final : public DesignInput {
   frame::CommandInput commands_;
 };
 
-// A table as TABLE leaves it: level counts, then the observed and fitted
-// cells, then the design header at V+2N+1 with every entry 0.
+// A table as TABLE leaves it, the design header at the start-table
+// position with every entry 0.
 struct DesignRun {
   explicit DesignRun(std::vector<std::int32_t> levels) {
-    const auto v = static_cast<std::int32_t>(levels.size());
-    std::int32_t cells = 1;
-    for (std::int32_t k = 0; k < v; ++k) {
-      state.Work.setInteger(k + 1, levels[k]);
-      cells *= levels[k];
-    }
-    state.VariableCount = v;
-    state.CellCount = cells;
-    state.DesignHeaderStart = v + 2 * cells + 1;
-    state.DesignDataEnd = state.DesignHeaderStart + v;
-    state.NextFree = state.DesignDataEnd;
-    state.StorageUsed = state.NextFree - 1;
+    testing::layOutTable(state, levels);
     // Old words where the matrices go, to show what is and is not overwritten.
     for (std::int32_t i = state.DesignDataEnd; i <= WorkArray::kSize; ++i) state.Work.real(i) = 7.0f;
   }
@@ -65,19 +55,15 @@ struct DesignRun {
     return records.records;
   }
 
-  std::int32_t header(std::int32_t v) const {
-    return state.Work.integer(state.DesignHeaderStart + v - 1);
-  }
-  // DesignData position p.
-  float data(std::int32_t p) const {
-    return state.Work.real(state.DesignHeaderStart + state.VariableCount + p - 1);
-  }
+  std::int32_t header(std::int32_t v) const { return state.designHeader(v); }
+  // Design data position p.
+  float data(std::int32_t p) const { return state.Work.real(state.designDataStart() + p - 1); }
   std::vector<float> data(std::int32_t p, std::int32_t count) const {
     std::vector<float> values;
     for (std::int32_t i = 0; i < count; ++i) values.push_back(data(p + i));
     return values;
   }
-  std::int32_t dataStart() const { return state.DesignHeaderStart + state.VariableCount; }
+  std::int32_t dataStart() const { return state.designDataStart(); }
 
   LogLinearState state;
   frame::MemoryRecords records;

@@ -70,7 +70,7 @@ LogLinearState fitted(const std::vector<std::int32_t>& levels, const std::vector
                       const std::vector<std::vector<std::int32_t>>& margins) {
   testing::TestTable t(levels);
   const std::int32_t v = t.state.VariableCount;
-  std::copy(observed.begin(), observed.end(), t.state.Work.reals(v + 1, t.state.CellCount).begin());
+  std::ranges::copy(observed, t.state.observedCellCounts().begin());
   MarginMatrix matrix(t.state.Work, t.state.NextFree, v);
   for (std::size_t j = 0; j < margins.size(); ++j) {
     for (std::int32_t row = 1; row <= v; ++row) {

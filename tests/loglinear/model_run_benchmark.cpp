@@ -59,9 +59,9 @@ Problem largeFourWay() { return allTwoWayMargins({10, 10, 7, 7}); }
 Problem twelveBinary() { return allTwoWayMargins(std::vector<std::int32_t>(12, 2)); }
 
 void fillCounts(LogLinearState& state) {
-  const std::int32_t v = state.VariableCount;
-  for (std::int32_t i = 0; i < state.CellCount; ++i) {
-    state.Work.real(v + 1 + i) = static_cast<float>((i * 7919 + 13) % 9 + 1);
+  const std::span<float> observed = state.observedCellCounts();
+  for (std::size_t i = 0; i < observed.size(); ++i) {
+    observed[i] = static_cast<float>((i * 7919 + 13) % 9 + 1);
   }
 }
 
@@ -115,10 +115,8 @@ void runFitBenchmark(benchmark::State& bench, const Problem& problem, bool cycle
     // The cycles the fit ran, from the table of ones, without the scaling
     // and the chi-squares.
     const TableShape shape = TableShape::of(state);
-    const std::int32_t v = state.VariableCount;
-    const std::int32_t n = state.CellCount;
-    std::span<const float> observed = std::as_const(state.Work).reals(v + 1, n);
-    std::span<float> fitted = state.Work.reals(v + n + 1, n);
+    std::span<const float> observed = state.observedCellCounts();
+    std::span<float> fitted = state.fittedValues();
     for (auto _ : bench) {
       std::fill(fitted.begin(), fitted.end(), 1.0f);
       float deviation = 0.0f;

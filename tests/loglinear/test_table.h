@@ -15,21 +15,26 @@
 
 namespace loglinear::testing {
 
+// The areas of a fresh state as TABLE leaves them: the level counts, the
+// observed and fitted tables, and the design header at the start-table
+// position (every variable default-coded), with NextFree past it.
+inline void layOutTable(LogLinearState& state, const std::vector<std::int32_t>& levels) {
+  state.VariableCount = static_cast<std::int32_t>(levels.size());
+  state.CellCount = 1;
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    state.setLevelCount(static_cast<std::int32_t>(k + 1), levels[k]);
+    state.CellCount *= levels[k];
+  }
+  state.DesignHeaderStart = state.startTablePosition();
+  state.DesignDataEnd = state.designDataStart();
+  state.NextFree = state.DesignDataEnd;
+  state.StorageUsed = state.NextFree - 1;
+}
+
 struct TestTable {
   explicit TestTable(std::vector<std::int32_t> levels, std::vector<std::string> followingLines = {})
       : source(std::move(followingLines)), commands(source), report(records) {
-    const auto v = static_cast<std::int32_t>(levels.size());
-    std::int32_t n = 1;
-    for (std::int32_t k = 0; k < v; ++k) {
-      state.Work.setInteger(k + 1, levels[k]);
-      n *= levels[k];
-    }
-    state.VariableCount = v;
-    state.CellCount = n;
-    state.NextFree = 2 * v + 2 * n + 1;
-    state.StorageUsed = state.NextFree - 1;
-    state.DesignHeaderStart = v + 2 * n + 1;
-    state.DesignDataEnd = state.DesignHeaderStart + v;
+    layOutTable(state, levels);
   }
 
   RunContext context() { return {report, commands, settings}; }
