@@ -37,7 +37,7 @@ frame::Flow writeCellTables(LogLinearState& state, ResidualArray& residuals, fra
   const std::int32_t n = state.CellCount;
   const std::int32_t saved = state.NextFree;
   const std::int32_t errorsBefore = report.errorCount;
-  reserveWorkSpace(state, report, 1, saved + 3 * v - 1);  // the printer's three scratch vectors
+  reserveWorkSpace(state, report, ReserveMode::UpTo, saved + 3 * v - 1);  // the printer's three scratch vectors
   if (report.errorCount != errorsBefore) return frame::Flow::Close;
 
   report.write(kRule);

@@ -200,7 +200,7 @@ void DesignProcessor::endOfDesign() {
   report_.write(kEnd);
   // One past the furthest matrix in use; the header's end when there is none.
   state_.DesignDataEnd = state_.designDataStart() + nextMatrixStart() - 1;
-  reserveWorkSpace(state_, report_, 1, state_.DesignDataEnd - 1);
+  reserveWorkSpace(state_, report_, ReserveMode::UpTo, state_.DesignDataEnd - 1);
 }
 
 void DesignProcessor::twoLevelIgnored() { report_.write(kTwoLevel); }
@@ -214,7 +214,7 @@ bool DesignProcessor::invalidInput() {
 bool DesignProcessor::storageFits(std::int32_t start, std::int32_t levels) {
   const std::int32_t last = state_.designDataStart() + start + levels * (levels - 1) - 2;
   if (last <= state_.MaxStorage) return true;
-  reserveWorkSpace(state_, report_, 1, last);
+  reserveWorkSpace(state_, report_, ReserveMode::UpTo, last);
   return false;
 }
 

@@ -174,7 +174,7 @@ std::int32_t ModelCardParser::moveFittedMarginsFirst(std::int32_t requested) {
 
 // The request always exceeds the free space, so it writes the storage block.
 void ModelCardParser::storageError() {
-  reserveWorkSpace(state_, context_.report, 2, state_.VariableCount * (m_ - 1 + 2));
+  reserveWorkSpace(state_, context_.report, ReserveMode::More, state_.VariableCount * (m_ - 1 + 2));
 }
 
 bool ModelCardParser::run() {
@@ -201,7 +201,7 @@ bool ModelCardParser::run() {
   }
 
   const std::int32_t errorsBefore = context_.report.errorCount;
-  reserveWorkSpace(state_, context_.report, 2, state_.VariableCount * state_.RequestedMarginCount);
+  reserveWorkSpace(state_, context_.report, ReserveMode::More, state_.VariableCount * state_.RequestedMarginCount);
   if (state_.EqualProbabilityModel && context_.report.errorCount == errorsBefore) {
     for (std::int32_t row = 1; row <= state_.VariableCount; ++row) matrix_.set(row, 1, 0);
   }

@@ -17,7 +17,7 @@ static const frame::Layout kZeroInFit{"(/' ZERO PRESENT IN FIT, NO ESTIMATES WER
 // written (the run ends).
 bool reserve(LogLinearState& state, frame::Report& report, std::int32_t amount) {
   const std::int32_t errorsBefore = report.errorCount;
-  reserveWorkSpace(state, report, 2, amount);
+  reserveWorkSpace(state, report, ReserveMode::More, amount);
   return report.errorCount == errorsBefore;
 }
 

@@ -92,7 +92,7 @@ frame::Flow LogLinearModule::table(const frame::StatementLine& line, frame::Fram
 
   const std::int32_t errorsBefore = frame.report().errorCount;
   // Up to the last design header word.
-  reserveWorkSpace(state_, frame.report(), 1, state_.startTablePosition() + v - 1);
+  reserveWorkSpace(state_, frame.report(), ReserveMode::UpTo, state_.startTablePosition() + v - 1);
   if (frame.report().errorCount != errorsBefore) return frame::Flow::Close;
   // The counts of a new table start at 0, as in a fresh run, whatever the
   // earlier areas left in these words.
@@ -145,7 +145,7 @@ frame::Flow LogLinearModule::start(const frame::StatementLine& line, frame::Fram
     // from its highest word down (the places may overlap).
     const std::int32_t length = state_.DesignDataEnd - state_.DesignHeaderStart;
     const std::int32_t errorsBefore = frame.report().errorCount;
-    reserveWorkSpace(state_, frame.report(), 1, startTable + n + length);
+    reserveWorkSpace(state_, frame.report(), ReserveMode::UpTo, startTable + n + length);
     if (frame.report().errorCount != errorsBefore) return frame::Flow::Close;
     for (std::int32_t k = length - 1; k >= 0; --k) {
       state_.Work.real(state_.DesignHeaderStart + n + k) = state_.Work.real(state_.DesignHeaderStart + k);

@@ -4,9 +4,9 @@
 
 namespace loglinear {
 
-void reserveWorkSpace(LogLinearState& state, frame::Report& report, std::int32_t mode,
+void reserveWorkSpace(LogLinearState& state, frame::Report& report, ReserveMode mode,
                       std::int32_t amount) {
-  state.NextFree = mode == 2 ? state.NextFree + amount : amount + 1;
+  state.NextFree = mode == ReserveMode::More ? state.NextFree + amount : amount + 1;
   state.StorageUsed = std::max(state.StorageUsed, state.NextFree - 1);
   if (state.StorageUsed > state.MaxStorage) {
     report.errorBlock({{"  OUT OF STORAGE SPACE."},

@@ -1,5 +1,5 @@
-// ReserveWorkSpace: hands out the free space of the work array by a next-free
-// index and keeps the high-water mark.
+// reserveWorkSpace: hands out the free space of the work array by a
+// next-free index and keeps the high-water mark.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,17 @@
 
 namespace loglinear {
 
-// MODE 2: AMOUNT elements more; any other MODE: AMOUNT is the last element now
-// in use.  When the high-water mark passes the work array, the out-of-storage
+// How reserveWorkSpace reads its amount.
+enum class ReserveMode : std::int32_t {
+  UpTo = 1,  // the amount is the last element now in use
+  More = 2,  // the amount is a number of elements from NextFree on
+};
+
+// Moves NextFree as `mode` says and raises StorageUsed to what is now in
+// use.  When the high-water mark passes the work array, the out-of-storage
 // error block is written (and counted); callers detect the failure by the
 // growth of the error count.
-void reserveWorkSpace(LogLinearState& state, frame::Report& report, std::int32_t mode,
+void reserveWorkSpace(LogLinearState& state, frame::Report& report, ReserveMode mode,
                       std::int32_t amount);
 
 }  // namespace loglinear
