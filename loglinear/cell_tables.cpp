@@ -32,13 +32,12 @@ void computeResiduals(const LogLinearState& state, ResidualArray& residuals) {
 
 }  // namespace
 
-frame::Flow writeCellTables(LogLinearState& state, ResidualArray& residuals, frame::Report& report) {
+bool writeCellTables(LogLinearState& state, ResidualArray& residuals, frame::Report& report) {
   const std::int32_t v = state.VariableCount;
   const std::int32_t n = state.CellCount;
   const std::int32_t saved = state.NextFree;
-  const std::int32_t errorsBefore = report.errorCount;
-  reserveWorkSpace(state, report, ReserveMode::UpTo, saved + 3 * v - 1);  // the printer's three scratch vectors
-  if (report.errorCount != errorsBefore) return frame::Flow::Close;
+  // The printer's three scratch vectors.
+  if (!reserveWorkSpace(state, report, ReserveMode::UpTo, saved + 3 * v - 1)) return false;
 
   report.write(kRule);
   report.write(kCellHeading);
@@ -58,7 +57,7 @@ frame::Flow writeCellTables(LogLinearState& state, ResidualArray& residuals, fra
   printCrossTable(state, report, residualTables);
 
   state.NextFree = saved;
-  return frame::Flow::Continue;
+  return true;
 }
 
 }  // namespace loglinear

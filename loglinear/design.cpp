@@ -37,9 +37,9 @@ class CommandFileDesignInput final : public DesignInput {
 
 }  // namespace
 
-void processDesignMatrices(LogLinearState& state, frame::Frame& frame) {
+bool processDesignMatrices(LogLinearState& state, frame::Frame& frame) {
   CommandFileDesignInput input(frame);
-  processDesignCards(state, input, frame.report());
+  return processDesignCards(state, input, frame.report());
 }
 
 }  // namespace loglinear

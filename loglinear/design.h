@@ -9,8 +9,8 @@ namespace loglinear {
 
 // Reads the design cards that follow a DESIGN statement (the statement line
 // has been read), echoes them, and stores a header per variable and the
-// T matrices in the work array from DesignHeaderStart.  A failure writes an
-// error block (the report's error count grows).
-void processDesignMatrices(LogLinearState& state, frame::Frame& frame);
+// T matrices in the work array from DesignHeaderStart.  False after a
+// failure, which has written its error block (and counted it): the run ends.
+[[nodiscard]] bool processDesignMatrices(LogLinearState& state, frame::Frame& frame);
 
 }  // namespace loglinear

@@ -77,22 +77,19 @@ std::optional<DesignCardKind> selectedKind(const frame::StatementLine& card) {
   }
 }
 
-void processDesignCards(LogLinearState& state, DesignInput& input, frame::Report& report) {
-  DesignProcessor(state, input, report).run();
+bool processDesignCards(LogLinearState& state, DesignInput& input, frame::Report& report) {
+  return DesignProcessor(state, input, report).run();
 }
 
-void DesignProcessor::run() {
+bool DesignProcessor::run() {
   report_.write(kOpeningRule);
   report_.write(kOpening);
   DesignCardKind kind = DesignCardKind::EndOfDesign;
   for (;;) {
     const Card card = readCard(kind);
     kind = card.kind;
-    if (kind == DesignCardKind::EndOfDesign) {
-      endOfDesign();
-      return;
-    }
-    if (!request(kind, card.variables)) return;
+    if (kind == DesignCardKind::EndOfDesign) return endOfDesign();
+    if (!request(kind, card.variables)) return false;
   }
 }
 
@@ -196,11 +193,11 @@ bool DesignProcessor::sameMatrix(std::span<const std::int32_t> variables) {
   return true;
 }
 
-void DesignProcessor::endOfDesign() {
+bool DesignProcessor::endOfDesign() {
   report_.write(kEnd);
   // One past the furthest matrix in use; the header's end when there is none.
   state_.DesignDataEnd = state_.designDataStart() + nextMatrixStart() - 1;
-  reserveWorkSpace(state_, report_, ReserveMode::UpTo, state_.DesignDataEnd - 1);
+  return reserveWorkSpace(state_, report_, ReserveMode::UpTo, state_.DesignDataEnd - 1);
 }
 
 void DesignProcessor::twoLevelIgnored() { report_.write(kTwoLevel); }
@@ -214,7 +211,8 @@ bool DesignProcessor::invalidInput() {
 bool DesignProcessor::storageFits(std::int32_t start, std::int32_t levels) {
   const std::int32_t last = state_.designDataStart() + start + levels * (levels - 1) - 2;
   if (last <= state_.MaxStorage) return true;
-  reserveWorkSpace(state_, report_, ReserveMode::UpTo, last);
+  // Past the work array: the reservation writes the storage block.
+  static_cast<void>(reserveWorkSpace(state_, report_, ReserveMode::UpTo, last));
   return false;
 }
 

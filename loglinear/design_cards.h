@@ -41,10 +41,11 @@ class DesignInput {
   virtual void readRow(std::span<float> row) = 0;
 };
 
-// ProcessDesignMatrices on a given input: reads the cards up to the end
-// card and stores the headers and matrices; a failure writes its error
-// layout or block (the report's error count grows).
-void processDesignCards(LogLinearState& state, DesignInput& input, frame::Report& report);
+// processDesignMatrices on a given input: reads the cards up to the end
+// card and stores the headers and matrices.  False after a failure, which
+// has written its error layout or block and counted it.
+[[nodiscard]] bool processDesignCards(LogLinearState& state, DesignInput& input,
+                                      frame::Report& report);
 
 // The state of one DESIGN statement.  Each step returns false when it has
 // written the failure that ends the statement.
@@ -53,7 +54,7 @@ class DesignProcessor {
   DesignProcessor(LogLinearState& state, DesignInput& input, frame::Report& report)
       : state_(state), input_(input), report_(report) {}
 
-  void run();
+  bool run();
 
  private:
   // A card's kind and its variable list (words 2 on of the control vector).
@@ -74,7 +75,7 @@ class DesignProcessor {
                                std::int32_t levels, bool firstLevelLowest);
   void normedPolynomialMatrix(std::span<const std::int32_t> group, std::int32_t start,
                               std::int32_t levels, bool firstLevelLowest);
-  void endOfDesign();
+  bool endOfDesign();
   void twoLevelIgnored();
   bool invalidInput();
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "frame/messages.h"
-#include "frame/run_frame.h"
 #include "loglinear/module.h"
 #include "loglinear/state.h"
 
@@ -18,8 +17,10 @@ void writeFitReport(const LogLinearState& state, frame::Report& report);
 // table in use only cells with a positive start value count in the numerator.
 float indexOfDissimilarity(const LogLinearState& state);
 
-// Observed and fitted counts, then raw and standardized residuals.  Flow
-// Close when the printers' scratch cannot be reserved.
-frame::Flow writeCellTables(LogLinearState& state, ResidualArray& residuals, frame::Report& report);
+// Observed and fitted counts, then raw and standardized residuals.  False
+// when the printers' scratch cannot be reserved (the storage block is
+// written and counted) and the run ends.
+[[nodiscard]] bool writeCellTables(LogLinearState& state, ResidualArray& residuals,
+                                   frame::Report& report);
 
 }  // namespace loglinear

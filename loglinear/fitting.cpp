@@ -149,7 +149,7 @@ void fitLogLinearModel(LogLinearState& state, frame::Report& report, const Margi
   // LevelIndex and CellStride: reserved for the storage figure; a shortage
   // stands in the report and the fit goes on (the equal cell probability
   // model, the only one that can meet it, never walks a margin).
-  reserveWorkSpace(state, report, ReserveMode::More, 2 * v);
+  static_cast<void>(reserveWorkSpace(state, report, ReserveMode::More, 2 * v));
 
   const TableShape shape = TableShape::of(state);
   std::span<const float> observed = state.observedCellCounts();

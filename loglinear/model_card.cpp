@@ -174,14 +174,18 @@ std::int32_t ModelCardParser::moveFittedMarginsFirst(std::int32_t requested) {
 
 // The request always exceeds the free space, so it writes the storage block.
 void ModelCardParser::storageError() {
-  reserveWorkSpace(state_, context_.report, ReserveMode::More, state_.VariableCount * (m_ - 1 + 2));
+  static_cast<void>(reserveWorkSpace(state_, context_.report, ReserveMode::More,
+                                     state_.VariableCount * (m_ - 1 + 2)));
 }
 
 bool ModelCardParser::run() {
   applyOptions();
   for (std::int32_t s = 11;; s = 1) {
     const ScanOutcome outcome = scanLine(s);
-    if (outcome == ScanOutcome::Invalid) return true;
+    if (outcome == ScanOutcome::Invalid) {
+      writeInvalidModel(context_.report);
+      return false;
+    }
     if (outcome == ScanOutcome::OutOfStorage) {
       storageError();
       return false;
@@ -200,9 +204,10 @@ bool ModelCardParser::run() {
     state_.FittedMarginCount = moveFittedMarginsFirst(state_.RequestedMarginCount);
   }
 
-  const std::int32_t errorsBefore = context_.report.errorCount;
-  reserveWorkSpace(state_, context_.report, ReserveMode::More, state_.VariableCount * state_.RequestedMarginCount);
-  if (state_.EqualProbabilityModel && context_.report.errorCount == errorsBefore) {
+  // A failure still lets the section's lines follow before the run ends.
+  const bool reserved = reserveWorkSpace(state_, context_.report, ReserveMode::More,
+                                         state_.VariableCount * state_.RequestedMarginCount);
+  if (state_.EqualProbabilityModel && reserved) {
     for (std::int32_t row = 1; row <= state_.VariableCount; ++row) matrix_.set(row, 1, 0);
   }
   countDegreesOfFreedom(state_, matrix_, state_.FittedMarginCount,
@@ -213,7 +218,7 @@ bool ModelCardParser::run() {
   if (settings.tolerance32 <= 0.0f) settings.tolerance32 = 0.001f;
   context_.report.write(kRule);
   context_.report.write(kLimits, {settings.maxIterations, settings.tolerance32});
-  return false;
+  return reserved;
 }
 
 }  // namespace
@@ -232,5 +237,7 @@ void encodeModelText(LogLinearState& state, const frame::StatementLine& line, in
 bool parseModelCard(LogLinearState& state, std::int32_t marginCapacity, RunContext context) {
   return ModelCardParser(state, marginCapacity, context).run();
 }
+
+void writeInvalidModel(frame::Report& report) { report.errorBlock({" INVALID MODEL REQUESTED."}); }
 
 }  // namespace loglinear

@@ -19,9 +19,13 @@ void encodeModelText(LogLinearState& state, const frame::StatementLine& line,
 
 // Parses the ControlVector (filled by the MODEL run) and any continuation
 // lines into the MarginMatrix at NextFree, reserves it, counts the degrees
-// of freedom and writes the rest of the model section.  Returns true for an
-// invalid model (InvalidModel = 1); a storage failure is an error block
-// written here (the caller sees the error count grow).
-bool parseModelCard(LogLinearState& state, std::int32_t marginCapacity, RunContext context);
+// of freedom and writes the rest of the model section.  False for an invalid
+// model or a matrix beyond the free space: the error block has been written
+// (and counted), and the MODEL run ends.
+[[nodiscard]] bool parseModelCard(LogLinearState& state, std::int32_t marginCapacity,
+                                  RunContext context);
+
+// The error block of a model that cannot be fitted as given.
+void writeInvalidModel(frame::Report& report);
 
 }  // namespace loglinear

@@ -57,43 +57,34 @@ void encodeControlVector(LogLinearState& state, const StatementState& statements
   encodeModelText(state, line, 7, 11);
 }
 
-frame::Flow runModel(LogLinearState& state, const StatementState& statements,
-                     ResidualArray& residuals, const frame::StatementLine& line,
-                     RunContext context) {
+bool runModel(LogLinearState& state, const StatementState& statements,
+              ResidualArray& residuals, const frame::StatementLine& line, RunContext context) {
   frame::Report& report = context.report;
   encodeControlVector(state, statements, line);
   report.write(kRule);
   report.write(kModelHeading);
   report.write(kModelEcho, {line.columns(6, 80)});
-  if (!cellValuesUsable(state, report)) return frame::Flow::Close;
+  if (!cellValuesUsable(state, report)) return false;
 
   const std::int32_t s0 = state.NextFree;
   if (state.VariableCount == 0) {  // a TABLE statement without level counts
-    report.errorBlock({" INVALID MODEL REQUESTED."});
-    return frame::Flow::Close;
+    writeInvalidModel(report);
+    return false;
   }
   state.MarginCapacity = (state.MaxStorage - s0 + 1) / state.VariableCount;
-  const std::int32_t errorsBefore = report.errorCount;
-  const bool invalidModel = parseModelCard(state, state.MarginCapacity, context);
-  if (report.errorCount != errorsBefore) return frame::Flow::Close;
-  if (invalidModel) {
-    report.errorBlock({" INVALID MODEL REQUESTED."});
-    return frame::Flow::Close;
-  }
+  if (!parseModelCard(state, state.MarginCapacity, context)) return false;
 
   const MarginMatrix matrix(state.Work, s0, state.VariableCount);
   fitLogLinearModel(state, report, matrix, context.settings.maxIterations,
                     context.settings.tolerance32);
   writeFitReport(state, report);
-  if (state.PrintCellTables && writeCellTables(state, residuals, report) == frame::Flow::Close) {
-    return frame::Flow::Close;
-  }
-  if (state.PrintMarginals && !writeMarginalSection(state, matrix, context)) return frame::Flow::Close;
-  if (state.PrintParameters && !writeParameterSection(state, matrix, context)) return frame::Flow::Close;
+  if (state.PrintCellTables && !writeCellTables(state, residuals, report)) return false;
+  if (state.PrintMarginals && !writeMarginalSection(state, matrix, context)) return false;
+  if (state.PrintParameters && !writeParameterSection(state, matrix, context)) return false;
 
   state.NextFree = s0;
   report.write(kStorageLines, {state.StorageUsed, state.MaxStorage});
-  return frame::Flow::Continue;
+  return true;
 }
 
 }  // namespace loglinear

@@ -10,11 +10,11 @@
 
 namespace loglinear {
 
-// One AnalysisRun for the MODEL statement `line` (its order check done).
-// Close after a fatal error block.
-frame::Flow runModel(LogLinearState& state, const StatementState& statements,
-                     ResidualArray& residuals, const frame::StatementLine& line,
-                     RunContext context);
+// The analysis of the MODEL statement `line` (its order check done).  False
+// after an error block that ends the run.
+[[nodiscard]] bool runModel(LogLinearState& state, const StatementState& statements,
+                            ResidualArray& residuals, const frame::StatementLine& line,
+                            RunContext context);
 
 // ControlVector from the option flags, the PRE choices and the model text
 // of columns 7 to 80.

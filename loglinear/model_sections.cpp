@@ -13,14 +13,6 @@ namespace {
 
 static const frame::Layout kZeroInFit{"(/' ZERO PRESENT IN FIT, NO ESTIMATES WERE CALCULATED')"};
 
-// Takes `amount` words from NextFree; false when the storage block was
-// written (the run ends).
-bool reserve(LogLinearState& state, frame::Report& report, std::int32_t amount) {
-  const std::int32_t errorsBefore = report.errorCount;
-  reserveWorkSpace(state, report, ReserveMode::More, amount);
-  return report.errorCount == errorsBefore;
-}
-
 DesignCoding designCodingOf(const LogLinearState& state) {
   DesignCoding coding;
   for (std::int32_t v = 1; v <= state.VariableCount; ++v) coding.header[v] = state.designHeader(v);
@@ -32,7 +24,10 @@ DesignCoding designCodingOf(const LogLinearState& state) {
 
 bool writeMarginalSection(LogLinearState& state, const MarginMatrix& matrix, RunContext context) {
   const std::int32_t saved = state.NextFree;
-  if (!reserve(state, context.report, state.CellCount + 3 * state.VariableCount)) return false;
+  if (!reserveWorkSpace(state, context.report, ReserveMode::More,
+                        state.CellCount + 3 * state.VariableCount)) {
+    return false;
+  }
   printMarginalTables(state, context.report, matrix, state.Work.reals(saved, state.CellCount));
   state.NextFree = saved;
   return true;
@@ -46,7 +41,10 @@ bool writeParameterSection(LogLinearState& state, const MarginMatrix& matrix, Ru
   const std::int32_t saved = state.NextFree;
   // ParameterWork, then LevelCounter, SlotStride and SubsetList of NV
   // words each and the printer's 3 NV words of scratch.
-  if (!reserve(state, context.report, columns * n + 6 * state.VariableCount)) return false;
+  if (!reserveWorkSpace(state, context.report, ReserveMode::More,
+                        columns * n + 6 * state.VariableCount)) {
+    return false;
+  }
 
   ParameterWork work(state.Work.reals(saved, columns * n), n);
   if (!transformFittedValues(state.fittedValues(), shape, coding, work)) {

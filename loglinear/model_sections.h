@@ -10,7 +10,9 @@
 
 namespace loglinear {
 
-bool writeMarginalSection(LogLinearState& state, const MarginMatrix& matrix, RunContext context);
-bool writeParameterSection(LogLinearState& state, const MarginMatrix& matrix, RunContext context);
+[[nodiscard]] bool writeMarginalSection(LogLinearState& state, const MarginMatrix& matrix,
+                                        RunContext context);
+[[nodiscard]] bool writeParameterSection(LogLinearState& state, const MarginMatrix& matrix,
+                                         RunContext context);
 
 }  // namespace loglinear

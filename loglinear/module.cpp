@@ -90,10 +90,11 @@ frame::Flow LogLinearModule::table(const frame::StatementLine& line, frame::Fram
   state_.CellCount = static_cast<std::int32_t>(cells);
   const std::int32_t n = state_.CellCount;
 
-  const std::int32_t errorsBefore = frame.report().errorCount;
   // Up to the last design header word.
-  reserveWorkSpace(state_, frame.report(), ReserveMode::UpTo, state_.startTablePosition() + v - 1);
-  if (frame.report().errorCount != errorsBefore) return frame::Flow::Close;
+  if (!reserveWorkSpace(state_, frame.report(), ReserveMode::UpTo,
+                        state_.startTablePosition() + v - 1)) {
+    return frame::Flow::Close;
+  }
   // The counts of a new table start at 0, as in a fresh run, whatever the
   // earlier areas left in these words.
   std::ranges::fill(state_.observedCellCounts(), 0.0f);
@@ -144,9 +145,9 @@ frame::Flow LogLinearModule::start(const frame::StatementLine& line, frame::Fram
     // The first START after TABLE moves the design block up by N elements,
     // from its highest word down (the places may overlap).
     const std::int32_t length = state_.DesignDataEnd - state_.DesignHeaderStart;
-    const std::int32_t errorsBefore = frame.report().errorCount;
-    reserveWorkSpace(state_, frame.report(), ReserveMode::UpTo, startTable + n + length);
-    if (frame.report().errorCount != errorsBefore) return frame::Flow::Close;
+    if (!reserveWorkSpace(state_, frame.report(), ReserveMode::UpTo, startTable + n + length)) {
+      return frame::Flow::Close;
+    }
     for (std::int32_t k = length - 1; k >= 0; --k) {
       state_.Work.real(state_.DesignHeaderStart + n + k) = state_.Work.real(state_.DesignHeaderStart + k);
     }
@@ -187,9 +188,7 @@ frame::Flow LogLinearModule::design(frame::Frame& frame) {
     frame.fatal({" DESIGN STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT."});
     return frame::Flow::Close;
   }
-  const std::int32_t errorsBefore = frame.report().errorCount;
-  processDesignMatrices(state_, frame);
-  return frame.report().errorCount != errorsBefore ? frame::Flow::Close : frame::Flow::Continue;
+  return processDesignMatrices(state_, frame) ? frame::Flow::Continue : frame::Flow::Close;
 }
 
 frame::Flow LogLinearModule::model(const frame::StatementLine& line, frame::Frame& frame) {
@@ -197,7 +196,9 @@ frame::Flow LogLinearModule::model(const frame::StatementLine& line, frame::Fram
     frame.fatal({" MODEL STATEMENT ENCOUNTERED BEFORE DATA."});
     return frame::Flow::Close;
   }
-  return runModel(state_, statements_, residuals_, line, RunContext::of(frame));
+  return runModel(state_, statements_, residuals_, line, RunContext::of(frame))
+             ? frame::Flow::Continue
+             : frame::Flow::Close;
 }
 
 }  // namespace loglinear

@@ -16,10 +16,10 @@ enum class ReserveMode : std::int32_t {
 };
 
 // Moves NextFree as `mode` says and raises StorageUsed to what is now in
-// use.  When the high-water mark passes the work array, the out-of-storage
-// error block is written (and counted); callers detect the failure by the
-// growth of the error count.
-void reserveWorkSpace(LogLinearState& state, frame::Report& report, ReserveMode mode,
-                      std::int32_t amount);
+// use.  False when the high-water mark passes the work array: the
+// out-of-storage error block is then written (and counted), and the caller
+// ends what it was doing.
+[[nodiscard]] bool reserveWorkSpace(LogLinearState& state, frame::Report& report,
+                                    ReserveMode mode, std::int32_t amount);
 
 }  // namespace loglinear

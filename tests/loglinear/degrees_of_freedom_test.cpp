@@ -41,7 +41,7 @@ TEST(CountDegreesOfFreedom, HierarchicalModels) {
     encodeControlVector(t.state, StatementState{}, line);
     const std::int32_t capacity =
         (t.state.MaxStorage - t.state.NextFree + 1) / t.state.VariableCount;
-    ASSERT_FALSE(parseModelCard(t.state, capacity, t.context())) << c.model;
+    ASSERT_TRUE(parseModelCard(t.state, capacity, t.context())) << c.model;
     EXPECT_EQ(t.state.DegreesOfFreedom, c.degreesOfFreedom) << c.model;
   }
 }

@@ -50,7 +50,9 @@ struct DesignRun {
   std::vector<std::string> run(std::vector<std::string> lines) {
     MemoryDesignInput input(std::move(lines));
     records.records.clear();
-    processDesignCards(state, input, report);
+    const std::int32_t errorsBefore = report.errorCount;
+    succeeded = processDesignCards(state, input, report);
+    EXPECT_EQ(succeeded, report.errorCount == errorsBefore);
     consumed = input.consumed();
     return records.records;
   }
@@ -69,6 +71,7 @@ struct DesignRun {
   frame::MemoryRecords records;
   frame::Report report{records};
   std::size_t consumed = 0;
+  bool succeeded = false;
 };
 
 std::vector<std::string> opening() { return {"", kRule, "", " PROCESSING OF INPUT DESIGN MATRICES"}; }

@@ -15,6 +15,7 @@ namespace {
 using testing::TestTable;
 
 // Parses `text` (columns 6 onwards of a MODEL line) for a table of `levels`.
+// A failed parse has written one error block, its first line saying which.
 struct Parsed {
   bool invalid = false;
   bool storageError = false;
@@ -30,10 +31,16 @@ Parsed parse(TestTable& t, const std::string& text) {
   const std::int32_t first = t.state.NextFree;
   const std::int32_t capacity = (t.state.MaxStorage - first + 1) / t.state.VariableCount;
   const std::int32_t errorsBefore = t.report.errorCount;
+  const std::size_t recordsBefore = t.records.records.size();
+  const bool parsed = parseModelCard(t.state, capacity, t.context());
+  EXPECT_EQ(t.report.errorCount - errorsBefore, parsed ? 0 : 1) << text;
   Parsed p;
-  p.invalid = parseModelCard(t.state, capacity, t.context());
-  p.storageError = t.report.errorCount != errorsBefore;
-  if (p.invalid || p.storageError) return p;
+  for (std::size_t r = recordsBefore; r < t.records.records.size(); ++r) {
+    if (t.records.records[r] == "  INVALID MODEL REQUESTED.") p.invalid = true;
+    if (t.records.records[r] == "   OUT OF STORAGE SPACE.") p.storageError = true;
+  }
+  EXPECT_EQ(parsed, !p.invalid && !p.storageError) << text;
+  if (!parsed) return p;
   const MarginMatrix matrix(t.state.Work, first, t.state.VariableCount);
   for (std::int32_t j = 1; j <= t.state.RequestedMarginCount; ++j) {
     const MarginVariables column = matrix.column(j);
@@ -136,7 +143,8 @@ TEST(ParseModelCardDeathTest, AReadErrorInTheContinuationReadIsAnUnhandledInputF
   frame::CommandInput commands(unreadable);
   encodeControlVector(t.state, StatementState{}, frame::StatementLine("MODEL AB"));
   const std::int32_t capacity = (t.state.MaxStorage - t.state.NextFree + 1) / t.state.VariableCount;
-  EXPECT_EXIT(parseModelCard(t.state, capacity, RunContext{t.report, commands, t.settings}),
+  EXPECT_EXIT(static_cast<void>(parseModelCard(t.state, capacity,
+                                               RunContext{t.report, commands, t.settings})),
               ::testing::ExitedWithCode(1), "run-time error F6502: READ");
 }
 
@@ -157,7 +165,8 @@ TEST(ParseModelCard, TheCapacityRuleLeavesRoomForTwoMoreColumns) {
     const std::int32_t first = t.state.NextFree;
     encodeControlVector(t.state, StatementState{}, frame::StatementLine(std::string("MODEL") + text));
     const std::int32_t errorsBefore = t.report.errorCount;
-    EXPECT_FALSE(parseModelCard(t.state, (t.state.MaxStorage - first + 1) / 3, t.context()));
+    EXPECT_EQ(parseModelCard(t.state, (t.state.MaxStorage - first + 1) / 3, t.context()), !error)
+        << text;
     EXPECT_EQ(t.report.errorCount != errorsBefore, error) << text;
   }
 }
@@ -222,7 +231,7 @@ TEST(ParseModelCard, OptionFlagsSurviveTheControlVectorExceptTausWithoutParamete
   // PRE choices replace the preferred variables.
   TestTable t({2, 2, 2});
   encodeControlVector(t.state, StatementState{true, true, 3, 2}, frame::StatementLine("MODEL A"));
-  parseModelCard(t.state, (t.state.MaxStorage - t.state.NextFree + 1) / 3, t.context());
+  EXPECT_TRUE(parseModelCard(t.state, (t.state.MaxStorage - t.state.NextFree + 1) / 3, t.context()));
   EXPECT_EQ(t.state.PreferredRowVariable, 3);
   EXPECT_EQ(t.state.PreferredColumnVariable, 2);
 }

@@ -78,10 +78,10 @@ void runModelBenchmark(benchmark::State& bench, const Problem& problem, bool cel
   for (auto _ : bench) {
     frame::MemorySource source(problem.continuation);
     frame::CommandInput commands(source);
-    const frame::Flow flow = runModel(table.state, statements, residuals,
-                                      frame::StatementLine(problem.modelLine),
-                                      RunContext{report, commands, settings});
-    if (flow != frame::Flow::Continue) bench.SkipWithError("the model run failed");
+    if (!runModel(table.state, statements, residuals, frame::StatementLine(problem.modelLine),
+                  RunContext{report, commands, settings})) {
+      bench.SkipWithError("the model run failed");
+    }
   }
   bench.counters["allocations"] = benchmark::Counter(
       static_cast<double>(testing_support::allocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
@@ -104,8 +104,8 @@ void runFitBenchmark(benchmark::State& bench, const Problem& problem, bool cycle
   frame::MemorySource source(problem.continuation);
   frame::CommandInput commands(source);
   const std::int32_t first = table.state.NextFree;
-  if (runModel(table.state, statements, residuals, frame::StatementLine(problem.modelLine),
-               RunContext{report, commands, settings}) != frame::Flow::Continue) {
+  if (!runModel(table.state, statements, residuals, frame::StatementLine(problem.modelLine),
+                RunContext{report, commands, settings})) {
     bench.SkipWithError("the model run failed");
     return;
   }
