@@ -35,11 +35,20 @@ struct PrintOrder {
   std::array<std::int32_t, kMaxVariables + 1> stride{};
 };
 
+// The table's shape with the level counts the request shows.
+TableShape shapeOf(const LogLinearState& state, const CrossTableRequest& request) {
+  TableShape shape = TableShape::of(state);
+  if (!request.shownLevels.empty()) {
+    for (std::int32_t v = 1; v <= shape.variableCount; ++v) shape.levels[v] = request.shownLevels[v];
+  }
+  return shape;
+}
+
 class CrossTablePrinter {
  public:
   CrossTablePrinter(const LogLinearState& state, frame::Report& report,
                     const CrossTableRequest& request)
-      : state_(state), report_(report), request_(request), shape_(TableShape::of(state)) {}
+      : state_(state), report_(report), request_(request), shape_(shapeOf(state, request)) {}
 
   void run();
 

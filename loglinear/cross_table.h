@@ -29,6 +29,9 @@ struct CrossTableRequest {
   std::span<const std::int32_t> variableList;
   std::array<bool, 3> totals{};  // row and column totals per table
   std::int32_t decimals = 2;     // 3 asks for three decimals
+  // The level count of each variable v as the tables have it, at
+  // shownLevels[v]; empty for the table's own level counts.
+  std::span<const std::int32_t> shownLevels;
 };
 
 // The row and column variables of the panels, as table positions (1-based).

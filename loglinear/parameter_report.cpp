@@ -65,14 +65,6 @@ void writeGrandMean(frame::Report& report, const ParameterWork& work, bool taus)
   }
 }
 
-// Lowers (by -1) or restores (by +1) the level count of every variable
-// with a contrast matrix, in the LevelCounts that the printer reads.
-void shiftShownLevels(LogLinearState& state, const EffectLayout& layout, std::int32_t by) {
-  for (std::int32_t v = 1; v <= layout.shape.variableCount; ++v) {
-    if (!layout.defaultCoded(v)) state.Work.setInteger(v, state.Work.integer(v) + by);
-  }
-}
-
 // The variables a subset of `size` may hold: any for a single variable;
 // no subset of two or more holds a one-level variable, whose interactions
 // have no degree of freedom (their effects would all be 0).
@@ -127,6 +119,7 @@ EffectLayout::EffectLayout(const TableShape& tableShape, const DesignCoding& des
   for (std::int32_t v = 1; v < shape.variableCount; ++v) {
     slotStride[v + 1] = slotStride[v] * shape.levels[v];
   }
+  for (std::int32_t v = 1; v <= shape.variableCount; ++v) shownLevelCounts[v] = shownLevels(v);
 }
 
 std::int32_t EffectLayout::multiParameterCount(const EffectSubset& subset) const {
@@ -164,7 +157,7 @@ float tau(float effect) {
   return frame::f32(frame::checkedExp(effect));
 }
 
-void writeParameterReport(LogLinearState& state, frame::Report& report,
+void writeParameterReport(const LogLinearState& state, frame::Report& report,
                           const ParameterReportInput& input) {
   const EffectLayout layout(input.shape, input.coding);
   report.write(kHeading);
@@ -173,11 +166,9 @@ void writeParameterReport(LogLinearState& state, frame::Report& report,
   if (state.EqualProbabilityModel) return;
 
   report.write(kEffectsHeading);
-  shiftShownLevels(state, layout, -1);
   ParameterSection section{state, report, layout, input.work, state.PrintTaus};
   rowPass(section, input);
   if (input.shape.variableCount >= 2) tablePass(section, input);
-  shiftShownLevels(state, layout, +1);
   report.write(kRule);
 }
 

@@ -18,11 +18,10 @@ struct ParameterReportInput {
   const MarginMatrix& matrix;
 };
 
-// Writes the section from the transformed table.  The LevelCounts of
-// variables with a contrast matrix are lowered by one while the section
-// runs (so that the cross-table printer sees the shown levels) and are
-// restored before it returns.
-void writeParameterReport(LogLinearState& state, frame::Report& report,
+// Writes the section from the transformed table.  The interaction tables
+// show L - 1 levels of a variable with a contrast matrix; the level counts
+// in the work array are left as they are.
+void writeParameterReport(const LogLinearState& state, frame::Report& report,
                           const ParameterReportInput& input);
 
 }  // namespace loglinear

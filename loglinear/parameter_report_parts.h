@@ -19,6 +19,8 @@ struct EffectLayout {
   const TableShape& shape;
   const DesignCoding& coding;
   std::array<std::int32_t, kMaxVariables + 1> slotStride{};  // with the true level counts
+  // shownLevels(v) at [v], as the interaction tables print them.
+  std::array<std::int32_t, kMaxVariables + 1> shownLevelCounts{};
 
   EffectLayout(const TableShape& tableShape, const DesignCoding& designCoding);
 
@@ -65,7 +67,7 @@ float zScore(float effect, float standardErrorValue);
 float tau(float effect);
 
 struct ParameterSection {
-  LogLinearState& state;
+  const LogLinearState& state;
   frame::Report& report;
   const EffectLayout& layout;
   ParameterWork& work;

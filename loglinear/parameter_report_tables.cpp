@@ -174,6 +174,7 @@ void writeInteractionTable(ParameterSection& section, const EffectSubset& subset
   request.variableList = std::span<const std::int32_t>(
       variableList.data(), static_cast<std::size_t>(section.state.VariableCount));
   request.decimals = 3;
+  request.shownLevels = section.layout.shownLevelCounts;
   printCrossTable(section.state, section.report, request);
 
   if (!section.taus) return;

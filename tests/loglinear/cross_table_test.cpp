@@ -140,6 +140,33 @@ TEST(PrintCrossTable, ControlHeadingsAndPageBreaks) {
   EXPECT_EQ(std::count(r.begin(), r.end(), "    2ND LEVEL OF VAR  D:"), 2);
 }
 
+// Shown level counts below the table's own (as for contrast-coded
+// variables): a 3 x 4 table printed as a compact 2 x 3 table, the level
+// counts in the work array untouched.
+TEST(PrintCrossTable, TheRequestsShownLevelsReplaceTheLevelCounts) {
+  testing::TestTable t({3, 4});
+  const std::vector<float> values = {1, 2, 3, 4, 5, 6};
+  const std::vector<std::int32_t> list = {1, 2};
+  const std::vector<std::int32_t> shown = {0, 2, 3};
+  CrossTableRequest request;
+  request.tables = {values, {}, {}};
+  request.subset = true;
+  request.variableList = list;
+  request.decimals = 3;
+  request.shownLevels = shown;
+  printCrossTable(t.state, t.report, request);
+  const std::vector<std::string> expected = {
+      "               LEVELS OF VAR  B",
+      " VAR  A         1         2         3",
+      "    1       1.000     3.000     5.000",
+      "    2       2.000     4.000     6.000",
+      "",
+  };
+  EXPECT_EQ(t.records.records, expected);
+  EXPECT_EQ(t.state.levelCount(1), 3);
+  EXPECT_EQ(t.state.levelCount(2), 4);
+}
+
 TEST(PrintCrossTable, ATableOfOneVariablePrintsNothing) {
   testing::TestTable t({2, 3});
   std::vector<float> values(6, 1.0f);
