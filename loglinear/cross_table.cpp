@@ -54,6 +54,12 @@ class CrossTablePrinter {
 
  private:
   std::int32_t levelsOf(std::int32_t order) const { return shape_.levels[print_.variable[order]]; }
+  std::int32_t collectVariables(std::array<std::int32_t, kMaxVariables + 1>& positionVariable) const;
+  std::int32_t setPanelWidths();
+  void setPrintOrder(const std::array<std::int32_t, kMaxVariables + 1>& positionVariable,
+                     std::int32_t capacity);
+  std::int32_t linesPerPanel() const;
+  void writeSubTable();
   void writePanel(std::int32_t base);
   void writeControlHeadings();
   void startRows(std::int32_t n);
@@ -71,39 +77,64 @@ class CrossTablePrinter {
   std::int32_t panelsOnPage_ = 0;
   bool firstPanel_ = true;
   bool firstOfSubTable_ = true;
-  std::int32_t rows_ = 0;  // NROWS
+  std::int32_t rows_ = 0;  // the row variable's level count
 };
 
 void CrossTablePrinter::run() {
-  const std::int32_t v = state_.VariableCount;
-  std::array<std::int32_t, kMaxVariables + 1> positionVariable{};  // by table position
-  std::int32_t t = 0;
-  if (!request_.subset) {
-    t = v;
-    for (std::int32_t i = 1; i <= v; ++i) positionVariable[i] = i;
-  } else {
-    while (t < v && t < static_cast<std::int32_t>(request_.variableList.size()) &&
-           request_.variableList[t] > 0) {
-      positionVariable[t + 1] = request_.variableList[t];
-      ++t;
-    }
-  }
-  panel_.TableVariableCount = t;
-  if (t < 2) return;
+  std::array<std::int32_t, kMaxVariables + 1> positionVariable{};
+  panel_.TableVariableCount = collectVariables(positionVariable);
+  if (panel_.TableVariableCount < 2) return;
+  const std::int32_t capacity = setPanelWidths();
+  setPrintOrder(positionVariable, capacity);
+  panelsPerPage_ = (kPageLength - 2) / linesPerPanel();
+  firstPanel_ = true;
+  panelsOnPage_ = 0;
+  do {
+    writeSubTable();
+  } while (advanceSubTable());
+}
 
+// The variable at each table position (from 1): all variables of a full
+// table, the request's list up to its first entry that is not positive
+// for a subset.  Returns the number of positions.
+std::int32_t CrossTablePrinter::collectVariables(
+    std::array<std::int32_t, kMaxVariables + 1>& positionVariable) const {
+  const std::int32_t v = state_.VariableCount;
+  if (!request_.subset) {
+    for (std::int32_t i = 1; i <= v; ++i) positionVariable[i] = i;
+    return v;
+  }
+  std::int32_t t = 0;
+  while (t < v && t < static_cast<std::int32_t>(request_.variableList.size()) &&
+         request_.variableList[t] > 0) {
+    positionVariable[t + 1] = request_.variableList[t];
+    ++t;
+  }
+  return t;
+}
+
+// The panel's width from the line width: control headings per record and
+// level columns per panel, and the decimals; returns the level columns a
+// panel can hold beside a row total column.
+std::int32_t CrossTablePrinter::setPanelWidths() {
   panel_.AnyTotals = request_.totals[0] || request_.totals[1] || request_.totals[2];
   headingsPerWrite_ = std::min((state_.LineWidth + 1) / 24, 5);
   panel_.ColumnsPerPanel = std::min((state_.LineWidth - 9) / 10, 12);
-  const std::int32_t capacity = panel_.AnyTotals ? panel_.ColumnsPerPanel - 1 : panel_.ColumnsPerPanel;
   decimals_ = panel_.AnyTotals || request_.decimals != 3 ? 2 : 3;
+  return panel_.AnyTotals ? panel_.ColumnsPerPanel - 1 : panel_.ColumnsPerPanel;
+}
 
+// The row and column variables, then the control variables in position
+// order, each with its stride in the table.
+void CrossTablePrinter::setPrintOrder(
+    const std::array<std::int32_t, kMaxVariables + 1>& positionVariable, std::int32_t capacity) {
+  const std::int32_t t = panel_.TableVariableCount;
   std::array<std::int32_t, kMaxVariables> levels{};
   for (std::int32_t i = 1; i <= t; ++i) levels[i - 1] = shape_.levels[positionVariable[i]];
   const PanelAxes axes = choosePanelAxes(
       std::span<const std::int32_t>(levels.data(), static_cast<std::size_t>(t)), capacity,
       !request_.subset, state_.PreferredRowVariable, state_.PreferredColumnVariable);
 
-  // Print order of each position, then strides by position.
   std::array<std::int32_t, kMaxVariables + 1> orderOf{};
   orderOf[axes.row] = 1;
   orderOf[axes.column] = 2;
@@ -123,39 +154,39 @@ void CrossTablePrinter::run() {
   panel_.PanelColumnStride = print_.stride[2];
   rows_ = levelsOf(1);
   panel_.PanelColumnLevels = levelsOf(2);
+}
 
+// The records a panel takes, by which the panels of a page are counted.
+std::int32_t CrossTablePrinter::linesPerPanel() const {
   const std::int32_t tableCount = request_.tableCount;
-  const std::int32_t headingLines = (t + 2) / 5;
-  std::int32_t d = 0;
-  if (tableCount == 1) {
-    d = headingLines + rows_ + (panel_.AnyTotals ? 4 : 2);
-  } else if (!panel_.AnyTotals) {
-    d = (tableCount + 1) * rows_ + headingLines + 2;
-  } else {
-    d = (tableCount + 1) * (rows_ + 1) + headingLines + 2;
-  }
-  panelsPerPage_ = (kPageLength - 2) / d;
+  const std::int32_t headingLines = (panel_.TableVariableCount + 2) / 5;
+  if (tableCount == 1) return headingLines + rows_ + (panel_.AnyTotals ? 4 : 2);
+  if (!panel_.AnyTotals) return (tableCount + 1) * rows_ + headingLines + 2;
+  return (tableCount + 1) * (rows_ + 1) + headingLines + 2;
+}
 
-  firstPanel_ = true;
-  panelsOnPage_ = 0;
-  do {
-    std::int32_t base = 1;
-    for (std::int32_t k = 3; k <= t; ++k) base += print_.stride[k] * (print_.level[k] - 1);
-    firstOfSubTable_ = true;
-    for (panel_.PanelFirstColumn = 1;;) {
-      panel_.PanelLastColumn = std::min(panel_.PanelFirstColumn + panel_.ColumnsPerPanel - 1,
-                                        panel_.PanelColumnLevels);
+// The panels of the current control levels, ColumnsPerPanel level columns
+// each; with totals, a last panel of the row totals alone when the level
+// columns fill the panels exactly.
+void CrossTablePrinter::writeSubTable() {
+  std::int32_t base = 1;
+  for (std::int32_t k = 3; k <= panel_.TableVariableCount; ++k) {
+    base += print_.stride[k] * (print_.level[k] - 1);
+  }
+  firstOfSubTable_ = true;
+  for (panel_.PanelFirstColumn = 1;;) {
+    panel_.PanelLastColumn = std::min(panel_.PanelFirstColumn + panel_.ColumnsPerPanel - 1,
+                                      panel_.PanelColumnLevels);
+    writePanel(base);
+    firstOfSubTable_ = false;
+    panel_.PanelFirstColumn += panel_.ColumnsPerPanel;
+    if (panel_.PanelFirstColumn <= panel_.PanelColumnLevels) continue;
+    if (panel_.AnyTotals && panel_.PanelFirstColumn == panel_.PanelColumnLevels + 1) {
+      panel_.PanelLastColumn = panel_.PanelColumnLevels;
       writePanel(base);
-      firstOfSubTable_ = false;
-      panel_.PanelFirstColumn += panel_.ColumnsPerPanel;
-      if (panel_.PanelFirstColumn <= panel_.PanelColumnLevels) continue;
-      if (panel_.AnyTotals && panel_.PanelFirstColumn == panel_.PanelColumnLevels + 1) {
-        panel_.PanelLastColumn = panel_.PanelColumnLevels;
-        writePanel(base);
-      }
-      break;
     }
-  } while (advanceSubTable());
+    return;
+  }
 }
 
 // The control variables advance like an odometer, print order 3 fastest.
