@@ -316,9 +316,11 @@ PanelAxes choosePanelAxes(std::span<const std::int32_t> levels, std::int32_t cap
     if (lr > lc && (lr <= capacity || lc > capacity)) std::swap(axes.row, axes.column);
     return axes;
   }
-  std::int32_t fitting = 0;  // F
-  std::int32_t most = 0;     // M1
-  std::int32_t next = 0;     // M2
+  // The position with the most levels of those that fit a panel, and the
+  // positions with the most and the next most levels (0: none yet).
+  std::int32_t fitting = 0;
+  std::int32_t most = 0;
+  std::int32_t next = 0;
   for (std::int32_t i = 1; i <= t; ++i) {
     if (level(i) <= capacity && (fitting == 0 || level(i) > level(fitting))) fitting = i;
     if (level(i) > level(most)) {

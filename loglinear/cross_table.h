@@ -1,6 +1,6 @@
-// The cross-table printer: PrintCrossTable and its row writer WriteTableRow.
+// The cross-table printer: printCrossTable and its row writer writeTableRow.
 // One, two or three tables of equal shape are written side by side as
-// two-way panels, one SubTable per combination of the control variables'
+// two-way panels, one subtable per combination of the control variables'
 // levels.
 #pragma once
 
@@ -40,7 +40,7 @@ struct PanelAxes {
   std::int32_t column = 0;
 };
 
-// The choice of PrintCrossTable: the PRE preferences for a full table when
+// The choice of printCrossTable: the PRE preferences for a full table when
 // both are valid, otherwise the automatic choice by level counts; `levels`
 // holds the level count of each table position, `capacity` the columns a
 // panel can hold.
@@ -48,7 +48,7 @@ PanelAxes choosePanelAxes(std::span<const std::int32_t> levels, std::int32_t cap
                           bool usePreferences, std::int32_t preferredRow,
                           std::int32_t preferredColumn);
 
-// The record shared by PrintCrossTable and WriteTableRow.
+// The record shared by printCrossTable and writeTableRow.
 struct PanelState {
   std::array<std::array<float, 12>, 3> PanelColumnTotals{};  // [table][slot]
   std::array<float, 12> PanelRowValues{};

@@ -1,4 +1,4 @@
-// CountDegreesOfFreedom: the degrees of freedom of a hierarchical model.
+// countDegreesOfFreedom: the degrees of freedom of a hierarchical model.
 #pragma once
 
 #include <cstdint>

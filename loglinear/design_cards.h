@@ -79,7 +79,8 @@ class DesignProcessor {
   void twoLevelIgnored();
   bool invalidInput();
 
-  // Step 7: room for a matrix of L(L-1) words at position `start`.
+  // Room for a matrix of L(L-1) words at position `start`; false after the
+  // storage block.
   bool storageFits(std::int32_t start, std::int32_t levels);
   std::int32_t nextMatrixStart() const;
   // x / (x . x) for every row, echoed under RESULTING T MATRIX.

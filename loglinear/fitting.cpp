@@ -146,7 +146,8 @@ void fitLogLinearModel(LogLinearState& state, frame::Report& report, const Margi
   const std::int32_t v = state.VariableCount;
   const std::int32_t n = state.CellCount;
   const std::int32_t noted = state.NextFree;
-  // LevelIndex and CellStride: reserved for the storage figure; a shortage
+  // The walk's level counters and strides: reserved for the storage figure
+  // only (the walk keeps them in fixed arrays); a shortage
   // stands in the report and the fit goes on (the equal cell probability
   // model, the only one that can meet it, never walks a margin).
   static_cast<void>(reserveWorkSpace(state, report, ReserveMode::More, 2 * v));

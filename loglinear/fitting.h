@@ -1,5 +1,5 @@
-// Iterative proportional fitting: FitLogLinearModel and its one-margin step
-// FitOrSumMargin.
+// Iterative proportional fitting: fitLogLinearModel and its one-margin step
+// fitOrSumMargin.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +20,13 @@ enum class PassMode : std::int32_t {
 // (CellCount values) to the observed margin and raises `maximumDeviation`.
 // Sum: writes the marginal table of the observed counts into `fittedOrOut`,
 // one value per margin cell, the first margin variable fastest.
-// LevelIndex and CellStride live in the routine's own fixed arrays.
+// The walk keeps its level counters and strides in fixed arrays of its own.
 void fitOrSumMargin(const TableShape& shape, std::span<const float> observed,
                     std::span<float> fittedOrOut, const MarginVariables& margin, PassMode mode,
                     float& maximumDeviation);
 
-// Fits the model of the MarginMatrix to the ObservedCellCounts into the
-// FittedValues, from 1.0 or from the StartTable, until a cycle leaves no
+// Fits the model of the MarginMatrix to the observed counts into the fitted
+// values, from 1.0 or from the start table, until a cycle leaves no
 // margin further than `tolerance` from the observed one or `maxIterations`
 // cycles have run; then both chi-squares.  Results go to the state; the
 // scratch reservation may write the storage block (counted, not fatal).

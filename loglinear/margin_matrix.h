@@ -10,12 +10,13 @@
 
 namespace loglinear {
 
-// TABLE takes one level count per token of columns 6 to 80, so a table has
-// at most 37 variables.
-constexpr std::int32_t kMaxVariables = 40;
+// TABLE takes one level count per token of columns 6 to 80, each a blank
+// and at least one digit before the blank that ends it, so a table has at
+// most 37 variables.
+constexpr std::int32_t kMaxVariables = 37;
 
 // The variables of the current table and their level counts, read once
-// from the LevelCounts area (elements 1 .. VariableCount).
+// from the level counts of the work array.
 struct TableShape {
   std::int32_t variableCount = 0;
   std::int32_t cellCount = 0;

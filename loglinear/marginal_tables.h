@@ -1,4 +1,4 @@
-// PrintMarginalTables: the totals of the observed counts over every margin
+// printMarginalTables: the totals of the observed counts over every margin
 // of the MODEL statement, one-way margins as lists, the others as
 // cross-tables with row and column totals.
 #pragma once
@@ -11,7 +11,7 @@
 
 namespace loglinear {
 
-// `table` is the MarginalWork's table area (CellCount words, enough for any
+// `table` is the scratch the marginal section reserves (CellCount words, enough for any
 // margin); every column of the matrix is visited, redundant ones included.
 void printMarginalTables(const LogLinearState& state, frame::Report& report,
                          const MarginMatrix& matrix, std::span<float> table);

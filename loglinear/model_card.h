@@ -1,4 +1,4 @@
-// ParseModelCard: the margins of a MODEL statement, with its continuation
+// parseModelCard: the margins of a MODEL statement, with its continuation
 // lines, into the MarginMatrix.
 #pragma once
 

@@ -39,8 +39,11 @@ bool writeParameterSection(LogLinearState& state, const MarginMatrix& matrix, Ru
   const std::int32_t columns = parameterColumnCount(shape, coding);
   const std::int32_t n = state.CellCount;
   const std::int32_t saved = state.NextFree;
-  // ParameterWork, then LevelCounter, SlotStride and SubsetList of NV
-  // words each and the printer's 3 NV words of scratch.
+  // The ParameterWork, then 6 VariableCount words: the report's subset
+  // enumeration (level counter, slot strides, subset list) and the
+  // cross-table printer's three vectors, which both keep in fixed arrays of
+  // their own; the words are reserved so that the storage figure and a
+  // shortage are those of the section.
   if (!reserveWorkSpace(state, context.report, ReserveMode::More,
                         columns * n + 6 * state.VariableCount)) {
     return false;

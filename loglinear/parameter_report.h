@@ -1,4 +1,4 @@
-// EstimateModelParameters, second half: the report of the grand mean and of
+// The parameter report: the grand mean and
 // the effects of every subset of variables that lies in a fitted margin,
 // as rows or as interaction tables, with standard errors, z-scores and, on
 // request, taus.

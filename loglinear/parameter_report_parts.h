@@ -56,7 +56,7 @@ struct SubsetLetters {
 // panel totals without leaving the 32-bit range.
 constexpr float kBeyondAnyField = 1.0e30f;
 
-// √V, rounded once to a REAL from the variance as it was summed (a
+// √V, rounded once to a 32-bit real from the variance as it was summed (a
 // completion over several variables sums in double precision); a variance
 // that cancellation left below 0 is taken as 0.
 float standardError(double variance);

@@ -64,9 +64,9 @@ struct CellFigures {
   double variance = 0.0;
 };
 
-// A cell with default-coded variables at their last levels (the set Z,
-// given by table dimension): completed from the cells and slots of the
-// other levels.  `p0` is the position with every variable of Z at slot 1.
+// A cell with default-coded variables at their last levels (`last`, by
+// table dimension): completed from the cells and slots of the other levels.
+// `p0` is the position with every variable of `last` at slot 1.
 CellFigures completeCell(const ParameterSection& section, const InteractionTable& table,
                          std::span<const std::int32_t> last, std::int32_t p0) {
   const EffectLayout& layout = section.layout;
@@ -85,9 +85,9 @@ CellFigures completeCell(const ParameterSection& section, const InteractionTable
     return {effect, variance};
   }
 
-  // Several variables: the total variance of the table's cells over Z less
+  // Several variables: the total variance of the table's cells over `last` less
   // the squared standard errors of the earlier cells, and the effect from
-  // the completed cells before it along the last variable of Z.
+  // the completed cells before it along the last variable of `last`.
   std::int32_t n = 1;
   for (std::int32_t i : last) {
     const std::int32_t levels = layout.levels(table.variable[i]);

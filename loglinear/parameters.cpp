@@ -82,7 +82,7 @@ bool transformFittedValues(std::span<const float> fitted, const TableShape& shap
   for (std::int32_t c = 1; c <= n; ++c) {
     const float f = fitted[static_cast<std::size_t>(c - 1)];
     // A value so small that its reciprocal, the variance of its logarithm,
-    // is beyond the REAL range is 0 to the precision of the variances.
+    // is beyond the 32-bit real range is 0 to the precision of the variances.
     if (f == 0.0f || ext(1.0f) / f > std::numeric_limits<float>::max()) return false;
     work.at(c, 1) = f32(frame::checkedLog(f));
   }

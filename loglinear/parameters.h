@@ -1,4 +1,4 @@
-// EstimateModelParameters, first half: the separable transform of the fitted
+// The model parameters: the separable transform of the fitted
 // table into effects (from ln f) and their variances (from 1/f), variable
 // after variable, under default effect coding or a variable's contrast
 // matrix.
@@ -41,7 +41,7 @@ class ParameterWork {
   std::int32_t rows_;
 };
 
-// The coding of every variable: the DesignHeader entries (0 = default effect
+// The coding of every variable: the design header words (0 = default effect
 // coding, otherwise the 1-based position of the variable's T matrix in the
 // design data) and the design data as reals.
 struct DesignCoding {
@@ -59,9 +59,9 @@ struct DesignCoding {
 // (so that an interaction table can be printed), else 3.
 std::int32_t parameterColumnCount(const TableShape& shape, const DesignCoding& coding);
 
-// Steps of the transform.  False, with nothing written to `work` beyond
+// The transform.  False, with nothing written to `work` beyond
 // column 1, when a fitted value is exactly 0 or too small for its
-// reciprocal to be a REAL.  Otherwise every variable of
+// reciprocal to be a 32-bit real.  Otherwise every variable of
 // at most two levels is set to default coding in `coding` (a two-level
 // variable has one effect whatever DESIGN stored; a one-level variable has
 // no contrast at all) and `work` holds the effects and their variances.

@@ -71,8 +71,9 @@ struct LogLinearState {
   std::int32_t DesignHeaderStart = 0;
   std::int32_t DesignDataEnd = 0;
   std::int32_t LineWidth = 80;
-  // MaxIterations, Tolerance, ErrorCount and WarningCount are the frame's
-  // (frame::CommonSettings and frame::Report), shared by all statements.
+  // The iteration limit, the tolerance and the error and warning counts
+  // are the frame's (frame::CommonSettings and frame::Report), shared by
+  // all statements.
 
   WorkArray Work;
 

@@ -1,4 +1,4 @@
-// WriteTableRow: one row of one table in the current panel of the
+// writeTableRow: one row of one table in the current panel of the
 // cross-table printer.
 #pragma once
 

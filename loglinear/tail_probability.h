@@ -1,4 +1,4 @@
-// ComputeChiSquareTailProbability: the p-value of a chi-square statistic.
+// computeChiSquareTailProbability: the p-value of a chi-square statistic.
 #pragma once
 
 #include <cstdint>

@@ -201,9 +201,9 @@ TEST(PrintCrossTable, PageBreaksAfterTheEstimatedPanelsOfAPage) {
       // lines a panel, so two panels a page
       {{30, 8}, 2, 0},
       // rows A (30), columns C (2), control B (8 levels): 96 lines a panel,
-      // none fits a page, so each of the 8 SubTables starts a page
+      // none fits a page, so each of the 8 subtables starts a page
       {{30, 8, 2}, 7, 8},
-      // rows A (9), columns B (30), control C (8): five panels a SubTable, 33
+      // rows A (9), columns B (30), control C (8): five panels a subtable, 33
       // lines a panel, one panel a page: every panel repeats the heading
       {{9, 30, 8}, 39, 40},
   };

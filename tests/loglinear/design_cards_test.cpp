@@ -1,4 +1,4 @@
-// ProcessDesignMatrices on hand-built tables: the records written, the
+// processDesignCards on hand-built tables: the records written, the
 // headers and matrices stored, the end of the design data and the failures.
 #include <gtest/gtest.h>
 

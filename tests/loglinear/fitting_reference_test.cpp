@@ -1,4 +1,4 @@
-// FitOrSumMargin against a reference walk that steps a level counter per
+// fitOrSumMargin against a reference walk that steps a level counter per
 // cell and evaluates every sum, gap and quotient in extended precision,
 // rounding it when stored, as the walk did before it used float arithmetic
 // over runs of cells.  Random tables, margins and start tables; every fitted

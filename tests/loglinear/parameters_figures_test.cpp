@@ -34,9 +34,9 @@ TEST(EffectFigures, StandardErrorZScoreAndTauStayPrintable) {
 }
 
 // A variance summed in double precision (the completion over several
-// variables) is rounded once, in the square root: rounding it to a REAL
-// first would give the neighbouring REAL for these.  Expected values: the
-// exact square root rounded to the nearest REAL (decimal arithmetic).
+// variables) is rounded once, in the square root: rounding it to a float
+// first would give the neighbouring float for these.  Expected values: the
+// exact square root rounded to the nearest float (decimal arithmetic).
 TEST(EffectFigures, ADoubleVarianceIsRoundedOnlyInItsSquareRoot) {
   struct Case {
     double variance;

@@ -140,8 +140,8 @@ TEST(TransformFittedValues, EveryElementMatchesTheClosedForm) {
 }
 
 // Every effect and variance to the bit: each stored value rounded to a
-// REAL from the extended-precision expression, the average a sum rounded
-// after every addition, g formed from the pass-1 weight.  Expected bits
+// 32-bit real from the extended-precision expression, the average a sum rounded
+// after every addition, g formed from the weight of the effects pass.  Expected bits
 // from the exact emulation in tools/parameters_transform_bits.py.
 TEST(TransformFittedValues, RoundsWhereTheTransformStores) {
   struct Case {
