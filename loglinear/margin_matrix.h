@@ -46,11 +46,6 @@ class MarginMatrix {
   MarginMatrix(WorkArray& work, std::int32_t first, std::int32_t rows)
       : work_(&work), first_(first), rows_(rows) {}
 
-  std::int32_t first() const { return first_; }
-  std::int32_t rows() const { return rows_; }
-  std::int32_t index(std::int32_t row, std::int32_t column) const {
-    return first_ + (column - 1) * rows_ + row - 1;
-  }
   std::int32_t at(std::int32_t row, std::int32_t column) const {
     return work_->integer(index(row, column));
   }
@@ -68,6 +63,10 @@ class MarginMatrix {
   }
 
  private:
+  std::int32_t index(std::int32_t row, std::int32_t column) const {
+    return first_ + (column - 1) * rows_ + row - 1;
+  }
+
   WorkArray* work_;
   std::int32_t first_;
   std::int32_t rows_;

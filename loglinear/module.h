@@ -30,8 +30,6 @@ class LogLinearModule final : public frame::Module {
   void resetOptions() override;
   void setOption(int digit) override;
 
-  LogLinearState& state() { return state_; }
-
  private:
   frame::Flow table(const frame::StatementLine& line, frame::Frame& frame);
   frame::Flow data(const frame::StatementLine& line, frame::Frame& frame);

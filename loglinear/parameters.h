@@ -20,7 +20,6 @@ class ParameterWork {
  public:
   ParameterWork(std::span<float> words, std::int32_t rows) : words_(words), rows_(rows) {}
 
-  std::int32_t rows() const { return rows_; }
   float& at(std::int32_t position, std::int32_t column) {
     return words_[static_cast<std::size_t>((column - 1) * rows_ + position - 1)];
   }

@@ -58,8 +58,7 @@ void writeTableRow(PanelState& panel, frame::Report& report, std::span<const flo
     panel.PanelRowValues[n++] = total;
   }
 
-  const std::int32_t code =
-      panel.PanelLayoutCode >= 1 && panel.PanelLayoutCode <= 13 ? panel.PanelLayoutCode : 1;
+  const std::int32_t code = panel.PanelLayoutCode;  // 1 .. 13, set by the printer
   std::span<const float> values(panel.PanelRowValues.data(), static_cast<std::size_t>(n));
   if (labelled) {
     report.write(kRowLayouts[code - 1].labelled, {panel.PanelRowLevel, values});
