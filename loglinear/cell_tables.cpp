@@ -3,12 +3,12 @@
 #include "frame/numeric.h"
 #include "loglinear/cross_table.h"
 #include "loglinear/fit_report.h"
+#include "loglinear/report_layouts.h"
 #include "loglinear/work_space.h"
 
 namespace loglinear {
 namespace {
 
-static const frame::Layout kRule{"(/1X,79('-')/)"};
 static const frame::Layout kCellHeading{"('1OBSERVED COUNTS AND FITTED VALUES')"};
 static const frame::Layout kResidualHeading{"('1RESIDUALS AND STANDARDIZED RESIDUALS')"};
 
@@ -39,7 +39,7 @@ bool writeCellTables(LogLinearState& state, ResidualArray& residuals, frame::Rep
   // The printer's three scratch vectors.
   if (!reserveWorkSpace(state, report, ReserveMode::UpTo, saved + 3 * v - 1)) return false;
 
-  report.write(kRule);
+  report.write(kSectionRule);
   report.write(kCellHeading);
   CrossTableRequest counts;
   counts.tables = {state.observedCellCounts(), state.fittedValues(), {}};
@@ -47,7 +47,7 @@ bool writeCellTables(LogLinearState& state, ResidualArray& residuals, frame::Rep
   counts.totals = {true, true, false};
   printCrossTable(state, report, counts);
 
-  report.write(kRule);
+  report.write(kSectionRule);
   report.write(kResidualHeading);
   computeResiduals(state, residuals);
   CrossTableRequest residualTables;

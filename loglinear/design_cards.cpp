@@ -5,6 +5,7 @@
 
 #include "frame/layout.h"
 #include "frame/numeric.h"
+#include "loglinear/cross_table.h"
 #include "loglinear/polynomials.h"
 #include "loglinear/work_space.h"
 
@@ -26,10 +27,6 @@ const frame::Layout kReturned{"(/' VARIABLES RETURNED TO DEFAULT'/20(1X,A2))"};
 const frame::Layout kSameMatrix{"(/' VARIABLES GIVEN SAME MATRIX AS VAR',1X,A2/20(1X,A2))"};
 const frame::Layout kInvalid{"(1X,'++ERROR'/1X,'DESIGN INPUT INCORRECTLY.'/1X/1X,'++ERROR')"};
 const frame::Layout kEnd{"(/' END OF DESIGN INPUT PROCESSING'//1X,79('-')/)"};
-
-constexpr std::array<std::string_view, 26> kLetters{
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
-    "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
 
 // Columns 9 to 80 give at most this many letters.
 constexpr std::size_t kMaxListedVariables = 71;
@@ -275,7 +272,7 @@ std::span<float> DesignProcessor::matrixRow(std::int32_t start, std::int32_t lev
 }
 
 std::span<const std::string_view> DesignProcessor::letters(std::span<const std::int32_t> variables) {
-  for (std::size_t i = 0; i < variables.size(); ++i) letterScratch_[i] = kLetters[variables[i] - 1];
+  for (std::size_t i = 0; i < variables.size(); ++i) letterScratch_[i] = variableLetter(variables[i]);
   return std::span<const std::string_view>(letterScratch_).first(variables.size());
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frame/numeric.h"
+#include "loglinear/report_layouts.h"
 #include "loglinear/tail_probability.h"
 
 namespace loglinear {
@@ -13,12 +14,10 @@ using frame::ext;
 
 static const frame::Layout kFitLines{"(' FINAL ITERATION = ',I5/' MAXIMUM DEVIATION = ',F12.5/)"};
 static const frame::Layout kNotConverged{"(' ITERATIONS DID NOT CONVERGE SUFFICIENTLY')"};
-static const frame::Layout kRule{"(/1X,79('-')/)"};
 static const frame::Layout kGoodnessHeading{"(1X,'GOODNESS OF FIT INFORMATION'/)"};
 static const frame::Layout kChiSquares{
     "(' PEARSON CHI-SQUARE = ',F20.5/' LIKELIHOOD RATIO CHI-SQUARE = ',F20.5)"};
 static const frame::Layout kDegreesOfFreedom{"(' DEGREES OF FREEDOM = ',I9)"};
-static const frame::Layout kTwoEmptyRecords{"(/)"};
 static const frame::Layout kLikelihoodRatioOver{
     "(' P-VALUE FOR LIKELIHOOD RATIO CHI-SQUARE IS OVER .5')"};
 static const frame::Layout kPearsonOver{"(1X,'P-VALUE FOR PEARSON CHI-SQUARE IS OVER .5')"};
@@ -68,7 +67,7 @@ void writeFitReport(const LogLinearState& state, frame::Report& report) {
     report.write(kNotConverged);
     report.endBlock(frame::BlockKind::Warning);
   }
-  report.write(kRule);
+  report.write(kSectionRule);
   report.write(kGoodnessHeading);
   report.write(kChiSquares, {state.PearsonChiSquare, state.LikelihoodRatioChiSquare});
   if (!state.UseStartTable) {

@@ -3,6 +3,7 @@
 #include "frame/runtime.h"
 #include "loglinear/degrees_of_freedom.h"
 #include "loglinear/margin_matrix.h"
+#include "loglinear/report_layouts.h"
 #include "loglinear/work_space.h"
 
 namespace loglinear {
@@ -13,7 +14,6 @@ constexpr std::int32_t kTaken = 100;  // above every variable number
 static const frame::Layout kContinuationEcho{"(A80)"};
 static const frame::Layout kEqualProbabilityLine{
     "(/' NO MARGINS FIT -- EQUAL CELL PROBABILITY MODEL')"};
-static const frame::Layout kRule{"(/1X,79('-')/)"};
 static const frame::Layout kLimits{
     "(/' MAXIMUM ITERATIONS = ',I6/' TOLERANCE LEVEL = ',F10.6/)"};
 
@@ -216,7 +216,7 @@ bool ModelCardParser::run() {
   frame::CommonSettings& settings = context_.settings;
   if (settings.maxIterations <= 0) settings.maxIterations = 100;
   if (settings.tolerance32 <= 0.0f) settings.tolerance32 = 0.001f;
-  context_.report.write(kRule);
+  context_.report.write(kSectionRule);
   context_.report.write(kLimits, {settings.maxIterations, settings.tolerance32});
   return reserved;
 }

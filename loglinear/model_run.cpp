@@ -5,11 +5,11 @@
 #include "loglinear/margin_matrix.h"
 #include "loglinear/model_card.h"
 #include "loglinear/model_sections.h"
+#include "loglinear/report_layouts.h"
 
 namespace loglinear {
 namespace {
 
-static const frame::Layout kRule{"(/1X,79('-')/)"};
 static const frame::Layout kModelHeading{"(' MARGINALS FIT TO THE DATA:'/)"};
 static const frame::Layout kModelEcho{"(1X,A)"};
 static const frame::Layout kStorageLines{
@@ -61,7 +61,7 @@ bool runModel(LogLinearState& state, const StatementState& statements,
               ResidualArray& residuals, const frame::StatementLine& line, RunContext context) {
   frame::Report& report = context.report;
   encodeControlVector(state, statements, line);
-  report.write(kRule);
+  report.write(kSectionRule);
   report.write(kModelHeading);
   report.write(kModelEcho, {line.columns(6, 80)});
   if (!cellValuesUsable(state, report)) return false;

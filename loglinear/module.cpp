@@ -8,12 +8,12 @@
 #include "frame/numeric.h"
 #include "loglinear/design.h"
 #include "loglinear/model_run.h"
+#include "loglinear/report_layouts.h"
 #include "loglinear/work_space.h"
 
 namespace loglinear {
 namespace {
 
-static const frame::Layout kRule{"(/1X,79('-')/)"};
 static const frame::Layout kTableLine{"(' TABLE TO BE ANALYZED HAS ',I6,' CELLS.')"};
 static const frame::Layout kAddLine{"(' OBSERVATIONS INCREASED BY ',F11.5)"};
 static const frame::Layout kStartHeading{"(/1X,79('-')/1X,'START TABLE'/)"};
@@ -100,7 +100,7 @@ frame::Flow LogLinearModule::table(const frame::StatementLine& line, frame::Fram
   std::ranges::fill(state_.observedCellCounts(), 0.0f);
   statements_.DataSeen = false;
   state_.UseStartTable = false;
-  frame.report().write(kRule);
+  frame.report().write(kSectionRule);
   frame.report().write(kTableLine, {n});
   state_.DesignHeaderStart = state_.startTablePosition();
   state_.DesignDataEnd = state_.designDataStart();
@@ -128,7 +128,7 @@ frame::Flow LogLinearModule::add(const frame::StatementLine& line, frame::Frame&
   for (float& cell : state_.observedCellCounts()) {
     cell = frame::f32(frame::ext(cell) + constant);
   }
-  frame.report().write(kRule);
+  frame.report().write(kSectionRule);
   frame.report().write(kAddLine, {constant});
   return frame::Flow::Continue;
 }

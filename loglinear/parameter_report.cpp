@@ -3,12 +3,12 @@
 #include "frame/numeric.h"
 #include "loglinear/cross_table.h"
 #include "loglinear/parameter_report_parts.h"
+#include "loglinear/report_layouts.h"
 
 namespace loglinear {
 namespace {
 
 static const frame::Layout kHeading{"('1',79('-')//' MODEL PARAMETERS, STANDARD ERRORS, AND Z-SCORES')"};
-static const frame::Layout kRule{"(/1X,79('-')/)"};
 static const frame::Layout kContrastList{
     "(1X,'THE FOLLOWING VARIABLE(S) WHICH HAVE USER SUPPLIED DESIGN MATRICES WILL HAVE'/"
     "1X,'ONE LESS EFFECT THAN THE NUMBER OF CATEGORIES:'//20(1X,A2))"};
@@ -47,7 +47,7 @@ void writeVariableLists(frame::Report& report, const EffectLayout& layout) {
     }
     if (count == 0) continue;
     const SubsetLetters letters({members.data(), static_cast<std::size_t>(count)});
-    report.write(kRule);
+    report.write(kSectionRule);
     report.write(group.text, {letters.list()});
   }
 }
@@ -56,7 +56,7 @@ void writeVariableLists(frame::Report& report, const EffectLayout& layout) {
 // grand mean, the element with every slot at 1.
 void writeGrandMean(frame::Report& report, const ParameterWork& work, bool taus) {
   const float grandMean = work.effect(1);
-  report.write(kRule);
+  report.write(kSectionRule);
   report.write(taus ? kColumnHeadingTaus : kColumnHeading);
   if (taus) {
     report.write(kGrandMean, {grandMean, tau(grandMean)});
@@ -73,42 +73,43 @@ SubsetCandidates candidatesOf(const EffectLayout& layout, std::int32_t size) {
                    : SubsetCandidates::withSeveralLevels(layout.shape);
 }
 
-// The subsets of size 1, 2, ... with at most one multi-parameter variable,
-// as rows, until a size prints none.
-void rowPass(ParameterSection& section, const ParameterReportInput& input) {
-  const std::int32_t nv = input.shape.variableCount;
-  for (std::int32_t k = 1; k <= nv; ++k) {
-    bool printed = false;
+// Visits the subsets of each size from `firstSize` on, in lexicographic
+// order, until a size for which `visit` returns false for every subset.
+template <class Visit>
+void visitSubsetsBySize(const ParameterSection& section, std::int32_t firstSize, Visit visit) {
+  for (std::int32_t k = firstSize; k <= section.layout.shape.variableCount; ++k) {
     const SubsetCandidates candidates = candidatesOf(section.layout, k);
     EffectSubset subset;
     if (!EffectSubset::first(k, candidates, subset)) return;
+    bool any = false;
     do {
-      if (section.layout.multiParameterCount(subset) <= 1 &&
-          liesInModel(subset, input.matrix, section.state.FittedMarginCount)) {
-        writeSubsetRows(section, subset);
-        printed = true;
-      }
+      if (visit(subset)) any = true;
     } while (subset.advance(candidates));
-    if (!printed) return;
+    if (!any) return;
   }
+}
+
+// The subsets of size 1, 2, ... with at most one multi-parameter variable,
+// as rows, until a size prints none.
+void rowPass(ParameterSection& section, const ParameterReportInput& input) {
+  visitSubsetsBySize(section, 1, [&](const EffectSubset& subset) {
+    if (section.layout.multiParameterCount(subset) > 1 ||
+        !liesInModel(subset, input.matrix, section.state.FittedMarginCount)) {
+      return false;
+    }
+    writeSubsetRows(section, subset);
+    return true;
+  });
 }
 
 // The subsets of size 2, 3, ... with two or more multi-parameter variables,
 // as interaction tables, until a size has no subset in the model.
 void tablePass(ParameterSection& section, const ParameterReportInput& input) {
-  const std::int32_t nv = input.shape.variableCount;
-  for (std::int32_t k = 2; k <= nv; ++k) {
-    bool contained = false;
-    const SubsetCandidates candidates = candidatesOf(section.layout, k);
-    EffectSubset subset;
-    if (!EffectSubset::first(k, candidates, subset)) return;
-    do {
-      if (!liesInModel(subset, input.matrix, section.state.FittedMarginCount)) continue;
-      contained = true;
-      if (section.layout.multiParameterCount(subset) >= 2) writeInteractionTable(section, subset);
-    } while (subset.advance(candidates));
-    if (!contained) return;
-  }
+  visitSubsetsBySize(section, 2, [&](const EffectSubset& subset) {
+    if (!liesInModel(subset, input.matrix, section.state.FittedMarginCount)) return false;
+    if (section.layout.multiParameterCount(subset) >= 2) writeInteractionTable(section, subset);
+    return true;
+  });
 }
 
 }  // namespace
@@ -169,7 +170,7 @@ void writeParameterReport(const LogLinearState& state, frame::Report& report,
   ParameterSection section{state, report, layout, input.work, state.PrintTaus};
   rowPass(section, input);
   if (input.shape.variableCount >= 2) tablePass(section, input);
-  report.write(kRule);
+  report.write(kSectionRule);
 }
 
 }  // namespace loglinear

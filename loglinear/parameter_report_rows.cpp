@@ -5,6 +5,7 @@
 #include "frame/numeric.h"
 #include "loglinear/cross_table.h"
 #include "loglinear/parameter_report_parts.h"
+#include "loglinear/report_layouts.h"
 
 namespace loglinear {
 namespace {
@@ -15,7 +16,6 @@ using frame::f32;
 static const frame::Layout kSubsetLetters{"(3X,30(A1,1X),(/1X,30(A1,1X)))"};
 static const frame::Layout kForLevels{"(4X,'FOR LEVELS OF VAR',1X,A2)"};
 static const frame::Layout kLevelRow{"(16X,I3,2X,3F10.3,10X,F10.3)"};
-static const frame::Layout kTwoEmptyRecords{"(/)"};
 // The single row of k two-level variables, k = 1 .. 6: the letters after
 // three blanks, the numbers from column 22 (column 20 for six letters).
 static const frame::Layout kSingleRow[6] = {

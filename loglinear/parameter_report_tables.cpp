@@ -5,6 +5,7 @@
 #include "frame/numeric.h"
 #include "loglinear/cross_table.h"
 #include "loglinear/parameter_report_parts.h"
+#include "loglinear/report_layouts.h"
 
 namespace loglinear {
 namespace {
@@ -19,7 +20,6 @@ static const frame::Layout kEffectTitle{
 static const frame::Layout kTauTitle{
     "('1ESTIMATED TAU PARAMETERS FOR THE INTERACTION OF VARIABLES'/"
     "1X,A1,24(1X,A1)/(1X,A1,24(1X,A1)))"};
-static const frame::Layout kTwoEmptyRecords{"(/)"};
 
 // The dimensions of an interaction table: the subset's multi-parameter
 // variables in ascending order, the first fastest, each over its shown
