@@ -124,7 +124,9 @@ class FormatControl {
   const Layout& layout_;
   std::size_t pc_ = 0;
   std::int32_t dataRepeatLeft_ = 0;
-  std::array<Group, 32> stack_{};
+  // Left uninitialised: an entry is written when its group opens, before it
+  // is read, and a write is too short for clearing 512 bytes not to show.
+  std::array<Group, 32> stack_;
   std::size_t depth_ = 0;
   bool stalled_ = false;
 };

@@ -69,8 +69,12 @@ class OutputRecord {
   }
 
   void put(std::string_view text) {
-    if (pos_ > record_.size()) record_.append(pos_ - record_.size(), ' ');
-    record_.replace(pos_, std::min(text.size(), record_.size() - pos_), text);
+    if (pos_ >= record_.size()) {  // the common case: at the end of the record
+      record_.append(pos_ - record_.size(), ' ');
+      record_.append(text);
+    } else {
+      record_.replace(pos_, std::min(text.size(), record_.size() - pos_), text);
+    }
     pos_ += text.size();
   }
   void emit() {
