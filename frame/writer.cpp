@@ -77,6 +77,25 @@ class OutputRecord {
     }
     pos_ += text.size();
   }
+  // The string the field of the next value is appended to: the record
+  // itself when the field goes at its end, else a scratch string that
+  // endField() puts over the record.
+  std::string& beginField() {
+    inPlace_ = pos_ >= record_.size();
+    if (inPlace_) {
+      record_.append(pos_ - record_.size(), ' ');
+      return record_;
+    }
+    scratch_.clear();
+    return scratch_;
+  }
+  void endField() {
+    if (inPlace_) {
+      pos_ = record_.size();
+    } else {
+      put(scratch_);
+    }
+  }
   void emit() {
     sink_.putRecord(record_);
     record_.clear();
@@ -97,8 +116,6 @@ class OutputRecord {
   void slash() { emit(); }
   void nextRecord() { emit(); }
 
-  std::string& scratch() { return scratch_; }
-
  private:
   static std::string& recordBuffer() {
     thread_local std::string buffer;
@@ -112,6 +129,7 @@ class OutputRecord {
   std::string& record_;
   std::string& scratch_;
   std::size_t pos_ = 0;
+  bool inPlace_ = false;
 };
 
 [[noreturn]] void mismatch(const Descriptor&) {
@@ -120,8 +138,7 @@ class OutputRecord {
 
 void editValue(OutputRecord& record, const Descriptor& d,
                const std::variant<std::int32_t, float, double, std::string_view>& v) {
-  std::string& field = record.scratch();
-  field.clear();
+  std::string& field = record.beginField();
   switch (d.kind) {
     case EditKind::I:
       if (!std::holds_alternative<std::int32_t>(v)) mismatch(d);
@@ -140,19 +157,19 @@ void editValue(OutputRecord& record, const Descriptor& d,
       if (!std::holds_alternative<std::string_view>(v)) mismatch(d);
       std::string_view text = std::get<std::string_view>(v);
       if (d.w == 0) {
-        field.assign(text);
+        field.append(text);
       } else if (text.size() >= static_cast<std::size_t>(d.w)) {
-        field.assign(text.substr(0, d.w));
+        field.append(text.substr(0, d.w));
       } else {
-        field.assign(d.w - text.size(), ' ');
-        field += text;
+        field.append(d.w - text.size(), ' ');
+        field.append(text);
       }
       break;
     }
     default:
       mismatch(d);
   }
-  record.put(field);
+  record.endField();
 }
 
 }  // namespace

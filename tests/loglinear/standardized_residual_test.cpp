@@ -5,7 +5,7 @@
 // float is its extended square root or a neighbour of the root.  The test
 // run in CI checks it on every power of two and the floats next to it, the
 // ends of every binade and a random sample; the full proof over every
-// positive float (all cores, a minute or so) runs on request:
+// positive float (on all cores; three minutes on fifteen) runs on request:
 //   loglinear_tests --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Full*'
 #include <gtest/gtest.h>
 
