@@ -22,16 +22,17 @@ class ValueCursor {
                         std::is_same_v<T, double> || std::is_same_v<T, std::string_view>) {
             v = x;
             ++item_;
+            skipEmpty();
           } else {
             v = x[element_];
             if (++element_ >= x.size()) {
               element_ = 0;
               ++item_;
+              skipEmpty();
             }
           }
         },
         items_[item_].value());
-    skipEmpty();
     return v;
   }
 
