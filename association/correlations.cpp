@@ -24,11 +24,11 @@ static const frame::Layout kPairLine{
 // The regression of the point with sum of squares `dependent` on the point
 // with sum of squares `regressor`.  A residual variance that rounding leaves
 // just below 0 is taken as 0.
-Regression regressThroughOrigin(double Sxy, double dependent, double regressor, std::int32_t ndim) {
+Regression regressThroughOrigin(double sxy, double dependent, double regressor, std::int32_t ndim) {
   Regression r;
   if (regressor == 0.0) return r;
-  const double b = f64(ext(Sxy) / regressor);
-  double e = f64((ext(dependent) - ext(Sxy) * Sxy / regressor) / (ndim - 1));
+  const double b = f64(ext(sxy) / regressor);
+  double e = f64((ext(dependent) - ext(sxy) * sxy / regressor) / (ndim - 1));
   if (e < 0.0) e = 0.0;
   const double s = f64(frame::checkedSqrt(ext(e) / regressor));
   r.slope = b;
@@ -40,13 +40,13 @@ Regression regressThroughOrigin(double Sxy, double dependent, double regressor, 
 
 void printPair(std::int32_t first, std::int32_t second, const PairStatistics& p, frame::Report& report) {
   const auto shown = [](const std::optional<double>& v) { return v.value_or(kNoValue); };
-  report.write(kPairLine, {first, second, shown(p.CORR), p.DIST, shown(p.first.slope),
+  report.write(kPairLine, {first, second, shown(p.correlation), p.distance, shown(p.first.slope),
                            shown(p.first.standardError), shown(p.first.tValue), shown(p.second.slope),
                            shown(p.second.standardError), shown(p.second.tValue)});
 }
 
 void printGroup(const AssociationState& state, std::int32_t k, frame::Report& report) {
-  const TableDims& d = state.dims;
+  const TableDims& d = state.Dims;
   const DimensionValues w = associationOf(state, k);
   report.write(kPairTitle, {k});
 
@@ -89,22 +89,22 @@ PairStatistics computePairStatistics(std::span<const double> x, std::span<const 
   PairStatistics p;
   const auto ndim = static_cast<std::int32_t>(w.size());
   for (std::size_t m = 0; m < w.size(); ++m) {
-    p.Sxy = f64(ext(p.Sxy) + ext(w[m]) * x[m] * y[m]);
-    p.Sxx = f64(ext(p.Sxx) + ext(w[m]) * x[m] * x[m]);
-    p.Syy = f64(ext(p.Syy) + ext(w[m]) * y[m] * y[m]);
+    p.sxy = f64(ext(p.sxy) + ext(w[m]) * x[m] * y[m]);
+    p.sxx = f64(ext(p.sxx) + ext(w[m]) * x[m] * x[m]);
+    p.syy = f64(ext(p.syy) + ext(w[m]) * y[m] * y[m]);
     const ext diff = ext(x[m]) - y[m];
-    p.Sdd = f64(ext(p.Sdd) + ext(w[m]) * diff * diff);
+    p.sdd = f64(ext(p.sdd) + ext(w[m]) * diff * diff);
   }
-  const ext product = ext(p.Sxx) * p.Syy;
-  if (product != 0.0) p.CORR = f64(ext(p.Sxy) / frame::checkedSqrt(product));
-  p.DIST = f64(frame::checkedSqrt(p.Sdd));
-  p.first = regressThroughOrigin(p.Sxy, p.Sxx, p.Syy, ndim);
-  p.second = regressThroughOrigin(p.Sxy, p.Syy, p.Sxx, ndim);
+  const ext product = ext(p.sxx) * p.syy;
+  if (product != 0.0) p.correlation = f64(ext(p.sxy) / frame::checkedSqrt(product));
+  p.distance = f64(frame::checkedSqrt(p.sdd));
+  p.first = regressThroughOrigin(p.sxy, p.sxx, p.syy, ndim);
+  p.second = regressThroughOrigin(p.sxy, p.syy, p.sxx, ndim);
   return p;
 }
 
 void printPairStatistics(const AssociationState& state, frame::Report& report) {
-  for (std::int32_t k = 1; k <= state.dims.GroupCount; ++k) {
+  for (std::int32_t k = 1; k <= state.Dims.GroupCount; ++k) {
     if (!hasNegativeAssociation(state, k)) printGroup(state, k, report);
   }
 }

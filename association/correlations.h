@@ -19,12 +19,12 @@ struct Regression {
 };
 
 struct PairStatistics {
-  double Sxy = 0.0;
-  double Sxx = 0.0;
-  double Syy = 0.0;
-  double Sdd = 0.0;
-  std::optional<double> CORR;  // none when Sxx * Syy is 0
-  double DIST = 0.0;
+  double sxy = 0.0;  // the weighted sums of x y, x x, y y and (x - y)^2
+  double sxx = 0.0;
+  double syy = 0.0;
+  double sdd = 0.0;
+  std::optional<double> correlation;  // none when sxx * syy is 0
+  double distance = 0.0;
   Regression first;   // x on y: b1, e1, s1, t1
   Regression second;  // y on x: b2, e2, s2, t2
 };

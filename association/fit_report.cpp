@@ -83,7 +83,7 @@ double ratio(ext numerator, double divisor) {
 }
 
 void printCellTable(const AssociationState& state, frame::Report& report) {
-  const TableDims& d = state.dims;
+  const TableDims& d = state.Dims;
   report.write(kSeparator);
   report.write(kCellHeading);
   for (int k = 1; k <= d.GroupCount; ++k) {
@@ -105,7 +105,7 @@ void printCellTable(const AssociationState& state, frame::Report& report) {
 }
 
 void printWeightTable(const AssociationState& state, frame::Report& report) {
-  const TableDims& d = state.dims;
+  const TableDims& d = state.Dims;
   report.write(kSeparator);
   report.write(kWeightHeading);
   for (int k = 1; k <= d.GroupCount; ++k) {
@@ -124,83 +124,83 @@ void printWeightTable(const AssociationState& state, frame::Report& report) {
 
 // The margins of the observed counts over the cells of positive weight.
 void formMargins(AssociationState& state) {
-  const TableDims& d = state.dims;
-  ObservedMargins& mg = state.margins;
+  const TableDims& d = state.Dims;
+  ObservedMargins& mg = state.Margins;
   MarginTable scratch{0.0};
-  SumMargins(kRowMargins, state.ObservedCounts, scratch, state);
+  sumMargins(kRowMargins, state.ObservedCounts, scratch, state);
   for (int k = 1; k <= d.GroupCount; ++k) {
-    for (int i = 1; i <= d.RowCount; ++i) mg.rows(i, k) = scratch(i, k);
+    for (int i = 1; i <= d.RowCount; ++i) mg.Rows(i, k) = scratch(i, k);
   }
-  SumMargins(kCellMargins, state.ObservedCounts, scratch, state);
-  mg.cells = scratch;
-  SumMargins(kColumnMargins, state.ObservedCounts, scratch, state);
+  sumMargins(kCellMargins, state.ObservedCounts, scratch, state);
+  mg.Cells = scratch;
+  sumMargins(kColumnMargins, state.ObservedCounts, scratch, state);
   for (int k = 1; k <= d.GroupCount; ++k) {
-    for (int j = 1; j <= d.ColumnCount; ++j) mg.columns(j, k) = scratch(j, k);
+    for (int j = 1; j <= d.ColumnCount; ++j) mg.Columns(j, k) = scratch(j, k);
   }
   for (int k = 1; k <= d.GroupCount; ++k) {
     double total = 0.0;
-    for (int i = 1; i <= d.RowCount; ++i) total = f64(ext(total) + mg.rows(i, k));
-    mg.groupTotals(k) = total;
+    for (int i = 1; i <= d.RowCount; ++i) total = f64(ext(total) + mg.Rows(i, k));
+    mg.GroupTotals(k) = total;
   }
   for (int i = 1; i <= d.RowCount; ++i) {
     double total = 0.0;
-    for (int j = 1; j <= d.ColumnCount; ++j) total = f64(ext(total) + mg.cells(i, j));
-    mg.rowTotals(i) = total;
+    for (int j = 1; j <= d.ColumnCount; ++j) total = f64(ext(total) + mg.Cells(i, j));
+    mg.RowTotals(i) = total;
   }
   for (int j = 1; j <= d.ColumnCount; ++j) {
     double total = 0.0;
-    for (int i = 1; i <= d.RowCount; ++i) total = f64(ext(total) + mg.cells(i, j));
-    mg.columnTotals(j) = total;
+    for (int i = 1; i <= d.RowCount; ++i) total = f64(ext(total) + mg.Cells(i, j));
+    mg.ColumnTotals(j) = total;
   }
-  mg.total = 0.0;
+  mg.Total = 0.0;
   for (int i = 1; i <= d.RowCount; ++i) {
-    for (int j = 1; j <= d.ColumnCount; ++j) mg.total = f64(ext(mg.total) + mg.cells(i, j));
+    for (int j = 1; j <= d.ColumnCount; ++j) mg.Total = f64(ext(mg.Total) + mg.Cells(i, j));
   }
 }
 
 void printMarginalTables(const AssociationState& state, frame::Report& report) {
-  const TableDims& d = state.dims;
-  const ObservedMargins& mg = state.margins;
-  const double n = mg.total;
+  const TableDims& d = state.Dims;
+  const ObservedMargins& mg = state.Margins;
+  const double n = mg.Total;
   const bool groups = d.GroupCount >= 2;
   if (groups) {
     report.write(kSeparator);
     report.write(kCellMarginHeading);
     for (int i = 1; i <= d.RowCount; ++i) {
       for (int j = 1; j <= d.ColumnCount; ++j) {
-        report.write(kCellMarginLine, {i, j, mg.cells(i, j), ratio(mg.cells(i, j), n)});
+        report.write(kCellMarginLine, {i, j, mg.Cells(i, j), ratio(mg.Cells(i, j), n)});
       }
     }
     report.write(kSeparator);
     report.write(kGroupRowHeading);
     for (int k = 1; k <= d.GroupCount; ++k) {
       for (int i = 1; i <= d.RowCount; ++i) {
-        report.write(kGroupMarginLine, {k, i, mg.rows(i, k), ratio(mg.rows(i, k), n)});
+        report.write(kGroupMarginLine, {k, i, mg.Rows(i, k), ratio(mg.Rows(i, k), n)});
       }
     }
     report.write(kSeparator);
     report.write(kGroupColumnHeading);
     for (int k = 1; k <= d.GroupCount; ++k) {
       for (int j = 1; j <= d.ColumnCount; ++j) {
-        report.write(kGroupMarginLine, {k, j, mg.columns(j, k), ratio(mg.columns(j, k), n)});
+        report.write(kGroupMarginLine, {k, j, mg.Columns(j, k), ratio(mg.Columns(j, k), n)});
       }
     }
   }
   report.write(kSeparator);
   report.write(kRowTotalHeading);
   for (int i = 1; i <= d.RowCount; ++i) {
-    report.write(kTotalLine, {i, mg.rowTotals(i), ratio(mg.rowTotals(i), n)});
+    report.write(kTotalLine, {i, mg.RowTotals(i), ratio(mg.RowTotals(i), n)});
   }
   report.write(kSeparator);
   report.write(kColumnTotalHeading);
   for (int j = 1; j <= d.ColumnCount; ++j) {
-    report.write(kTotalLine, {j, mg.columnTotals(j), ratio(mg.columnTotals(j), n)});
+    report.write(kTotalLine, {j, mg.ColumnTotals(j), ratio(mg.ColumnTotals(j), n)});
   }
   if (groups) {
     report.write(kSeparator);
     report.write(kGroupTotalHeading);
     for (int k = 1; k <= d.GroupCount; ++k) {
-      report.write(kGroupTotalLine, {k, mg.groupTotals(k), ratio(mg.groupTotals(k), n)});
+      report.write(kGroupTotalLine, {k, mg.GroupTotals(k), ratio(mg.GroupTotals(k), n)});
     }
   }
   report.write(kSampleSize, {n});
@@ -209,8 +209,8 @@ void printMarginalTables(const AssociationState& state, frame::Report& report) {
 // Adds |f - F| of the cells of group k with positive weight to a running
 // sum, rows outer, columns inner.
 void addAbsoluteDeviations(const AssociationState& state, int k, double& sum) {
-  for (int i = 1; i <= state.dims.RowCount; ++i) {
-    for (int j = 1; j <= state.dims.ColumnCount; ++j) {
+  for (int i = 1; i <= state.Dims.RowCount; ++i) {
+    for (int j = 1; j <= state.Dims.ColumnCount; ++j) {
       if (state.CellWeights(i, j, k) <= 0.0) continue;
       // A sum beyond the range of a 64-bit real is held as infinity.
       const ext next = ext(sum) + std::fabs(ext(state.ObservedCounts(i, j, k)) - state.FittedCounts(i, j, k));
@@ -220,7 +220,7 @@ void addAbsoluteDeviations(const AssociationState& state, int k, double& sum) {
 }
 
 void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
-  const TableDims& d = state.dims;
+  const TableDims& d = state.Dims;
   report.write(kSeparator);
   if (d.GroupCount >= 2) {
     report.write(kGroupFitHeading);
@@ -228,7 +228,7 @@ void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
       double deviation = 0.0;
       addAbsoluteDeviations(state, k, deviation);
       const double dissimilarity =
-          ratio(deviation, f64(ext(2.0) * state.margins.groupTotals(k)));
+          ratio(deviation, f64(ext(2.0) * state.Margins.GroupTotals(k)));
       std::int32_t structuralZeros = 0;
       for (int i = 1; i <= d.RowCount; ++i) {
         for (int j = 1; j <= d.ColumnCount; ++j) {
@@ -248,7 +248,7 @@ void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
   const int whole = d.GroupCount + 1;
   report.write(kTableFitHeading);
   report.write(kTableFit, {state.LikelihoodRatioByGroup(whole), state.PearsonByGroup(whole),
-                           ratio(deviation, f64(ext(2.0) * state.margins.total))});
+                           ratio(deviation, f64(ext(2.0) * state.Margins.Total))});
 }
 
 void printConvergence(const AssociationState& state, std::int32_t cycleCount,
@@ -267,8 +267,8 @@ void printConvergence(const AssociationState& state, std::int32_t cycleCount,
 
 }  // namespace
 
-void ComputeFitStatistics(AssociationState& state) {
-  const TableDims& d = state.dims;
+void computeFitStatistics(AssociationState& state) {
+  const TableDims& d = state.Dims;
   const int whole = d.GroupCount + 1;
   state.PearsonByGroup(whole) = 0.0;
   state.LikelihoodRatioByGroup(whole) = 0.0;
@@ -299,7 +299,7 @@ void ComputeFitStatistics(AssociationState& state) {
   }
 }
 
-void PrintAssociationReport(AssociationState& state, std::int32_t cycleCount,
+void printAssociationReport(AssociationState& state, std::int32_t cycleCount,
                             std::int32_t maxIterations, bool totalsDiffer,
                             frame::Report& report) {
   if (!state.option(2)) printCellTable(state, report);

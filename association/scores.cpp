@@ -100,7 +100,7 @@ struct CentringCopy {
   double constant;
 
   void save(const AssociationState& s, int k) {
-    const TableDims& d = s.dims;
+    const TableDims& d = s.Dims;
     for (int m = 1; m <= d.DimensionCount; ++m) {
       for (int i = 1; i <= d.RowCount; ++i) mu[(m - 1) * kMaxRows + i - 1] = s.MU(i, m, k);
       for (int j = 1; j <= d.ColumnCount; ++j) nu[(m - 1) * kMaxColumns + j - 1] = s.NU(j, m, k);
@@ -111,7 +111,7 @@ struct CentringCopy {
   }
 
   void restore(AssociationState& s, int k) const {
-    const TableDims& d = s.dims;
+    const TableDims& d = s.Dims;
     for (int m = 1; m <= d.DimensionCount; ++m) {
       for (int i = 1; i <= d.RowCount; ++i) s.MU(i, m, k) = mu[(m - 1) * kMaxRows + i - 1];
       for (int j = 1; j <= d.ColumnCount; ++j) s.NU(j, m, k) = nu[(m - 1) * kMaxColumns + j - 1];
@@ -124,8 +124,8 @@ struct CentringCopy {
 
 }  // namespace
 
-void CenterScores(AssociationState& state) {
-  const TableDims& d = state.dims;
+void centerScores(AssociationState& state) {
+  const TableDims& d = state.Dims;
   CentringCopy saved;
   for (int k = 1; k <= d.GroupCount; ++k) {
     // A group whose sums or shifted values leave the range of a 64-bit real
@@ -166,7 +166,7 @@ void CenterScores(AssociationState& state) {
   }
 }
 
-void NormalizeScores(ScoreTable& scores, int count, const Weights& weights,
+void normalizeScores(ScoreTable& scores, int count, const Weights& weights,
                      const DimensionFlags& flags, bool skip, const TableDims& dims) {
   const int dimensions = dims.DimensionCount;
   if (dimensions < 1) return;

@@ -19,7 +19,6 @@ struct StartingWork {
   Array3<kMaxRows, kMaxRows> leftVectors{0.0};    // identity, then U'
   Array3<kMaxColumns> singularValues{0.0};        // S
   Array3<2 * kMaxColumns> decompositionWork{0.0};
-  std::int32_t decompositionStatus = 0;
   Array3<kMaxGroups> groupTotals{0.0};            // N(k)
   double grandTotal = 0.0;                        // T
 };
@@ -27,6 +26,6 @@ struct StartingWork {
 // The floor below which a count enters as ln 0.001.
 constexpr double kCountFloor = 0.001;
 
-void ComputeStartingValues(AssociationState& state, StartingWork& work);
+void computeStartingValues(AssociationState& state, StartingWork& work);
 
 }  // namespace association

@@ -29,7 +29,7 @@ bool negligibleRatio(double t) { return ext(100.0) + ext(t) == ext(100.0); }
 
 // Rotates the pairs (x(r), y(r)) for r = 1..count of two strided vectors.
 void rotatePairs(double c, double s, StridedRef x, StridedRef y, int count) {
-  for (int r = 1; r <= count; ++r) ApplyGivensRotation(c, s, x(r), y(r));
+  for (int r = 1; r <= count; ++r) applyGivensRotation(c, s, x(r), y(r));
 }
 
 // Sets column j of a matrix aside, rows 1..m; swaps are done by the caller.
@@ -91,13 +91,13 @@ void reduceToBidiagonal(const MatrixRef& a, int rows, int columns, const MatrixR
   for (int j = 1; j <= l; ++j) {
     if (j < rows) {
       double t = 0.0;
-      BuildHouseholderReflector(1, j, j + 1, rows, &a(1, j), 1, t, j < columns ? &a(1, j + 1) : nullptr,
+      buildHouseholderReflector(1, j, j + 1, rows, &a(1, j), 1, t, j < columns ? &a(1, j + 1) : nullptr,
                                 1, a.capacity, columns - j);
-      BuildHouseholderReflector(2, j, j + 1, rows, &a(1, j), 1, t, nb > 0 ? &b(1, 1) : nullptr, 1,
+      buildHouseholderReflector(2, j, j + 1, rows, &a(1, j), 1, t, nb > 0 ? &b(1, 1) : nullptr, 1,
                                 b.capacity, nb);
     }
     if (j < columns - 1) {
-      BuildHouseholderReflector(1, j + 1, j + 2, columns, &a(j, 1), a.capacity, work(j, 2),
+      buildHouseholderReflector(1, j + 1, j + 2, columns, &a(j, 1), a.capacity, work(j, 2),
                                 &a(j + 1, 1), a.capacity, 1, rows - j);
     }
   }
@@ -107,7 +107,7 @@ void reduceToBidiagonal(const MatrixRef& a, int rows, int columns, const MatrixR
 void accumulateRightReflectors(const MatrixRef& a, int rows, int columns, const MatrixRef& work) {
   for (int i = columns; i >= 1; --i) {
     if (i <= std::min(rows, columns - 2)) {
-      BuildHouseholderReflector(2, i + 1, i + 2, columns, &a(i, 1), a.capacity, work(i, 2),
+      buildHouseholderReflector(2, i + 1, i + 2, columns, &a(i, 1), a.capacity, work(i, 2),
                                 &a(1, i + 1), 1, a.capacity, columns - i);
     }
     for (int j = 1; j <= columns; ++j) a(i, j) = 0.0;
@@ -135,7 +135,7 @@ void restoreSetAsideColumns(const MatrixRef& a, int n, int columnsKept, double* 
 
 }  // namespace
 
-void ComputeGivensRotation(double& a, double b, double& c, double& s) {
+void computeGivensRotation(double& a, double b, double& c, double& s) {
   double r;
   if (std::fabs(a) > std::fabs(b)) {
     const double u = f64(ext(a) + a);
@@ -157,13 +157,13 @@ void ComputeGivensRotation(double& a, double b, double& c, double& s) {
   a = r;
 }
 
-void ApplyGivensRotation(double c, double s, double& x, double& y) {
+void applyGivensRotation(double c, double s, double& x, double& y) {
   const double xr = f64(ext(c) * x + ext(s) * y);
   y = f64(ext(c) * y - ext(s) * x);
   x = xr;
 }
 
-void BuildHouseholderReflector(int mode, int p, int l1, int last, double* uBase, int stride,
+void buildHouseholderReflector(int mode, int p, int l1, int last, double* uBase, int stride,
                                double& up, double* wBase, int elementStride, int vectorStride,
                                int count) {
   if (p <= 0 || p >= l1 || l1 > last) return;
@@ -206,10 +206,10 @@ void BuildHouseholderReflector(int mode, int p, int l1, int last, double* uBase,
   }
 }
 
-void DiagonalizeBidiagonal(double* qBase, double* eBase, int n, double* vBase, int capacityV,
+void diagonalizeBidiagonal(double* qBase, double* eBase, int n, double* vBase, int capacityV,
                            int rowsV, double* bBase, int capacityB, int columnsB,
-                           std::int32_t& status) {
-  status = kSvdComplete;
+                           SvdStatus& status) {
+  status = SvdStatus::Complete;
   if (n <= 0) return;
   const StridedRef q{qBase, 1};
   const StridedRef e{eBase, 1};
@@ -236,7 +236,7 @@ void DiagonalizeBidiagonal(double* qBase, double* eBase, int n, double* vBase, i
         for (int i = k - 1; i >= 1; --i) {
           double f = f64(-ext(sn) * e(i + 1));
           e(i + 1) = f64(ext(cs) * e(i + 1));
-          ComputeGivensRotation(q(i), f, cs, sn);
+          computeGivensRotation(q(i), f, cs, sn);
           if (rowsV > 0) rotatePairs(cs, sn, vColumn(i), vColumn(k), rowsV);
         }
       }
@@ -250,7 +250,7 @@ void DiagonalizeBidiagonal(double* qBase, double* eBase, int n, double* vBase, i
             double f = f64(-ext(sn) * e(i));
             e(i) = f64(ext(cs) * e(i));
             if (negligible(f)) break;
-            ComputeGivensRotation(q(i), f, cs, sn);
+            computeGivensRotation(q(i), f, cs, sn);
             if (columnsB > 0) rotatePairs(cs, sn, bRow(i), bRow(l - 1), columnsB);
           }
           break;
@@ -279,14 +279,14 @@ void DiagonalizeBidiagonal(double* qBase, double* eBase, int n, double* vBase, i
         y = q(i);
         h = f64(ext(sn) * g);
         g = f64(ext(cs) * g);
-        ComputeGivensRotation(f, h, cs, sn);
+        computeGivensRotation(f, h, cs, sn);
         e(i - 1) = f;
         f = f64(ext(x) * cs + ext(g) * sn);
         g = f64(-ext(x) * sn + ext(g) * cs);
         h = f64(ext(y) * sn);
         y = f64(ext(y) * cs);
         if (rowsV > 0) rotatePairs(cs, sn, vColumn(i - 1), vColumn(i), rowsV);
-        ComputeGivensRotation(f, h, cs, sn);
+        computeGivensRotation(f, h, cs, sn);
         q(i - 1) = f;
         f = f64(ext(cs) * g + ext(sn) * y);
         x = f64(-ext(sn) * g + ext(cs) * y);
@@ -325,19 +325,19 @@ void DiagonalizeBidiagonal(double* qBase, double* eBase, int n, double* vBase, i
   }
 
   if (failed) {
-    status = kSvdSweepsExhausted;
+    status = SvdStatus::SweepsExhausted;
     return;
   }
   const double t = q(1) == 0.0 ? 0.0 : f64(ext(q(n)) / q(1));
-  status = negligibleRatio(t) ? kSvdRankDeficient : kSvdComplete;
+  status = negligibleRatio(t) ? SvdStatus::RankDeficient : SvdStatus::Complete;
 }
 
-void ComputeSingularValueDecomposition(double* aBase, int capacityA, int m, int n, double* bBase,
+void computeSingularValueDecomposition(double* aBase, int capacityA, int m, int n, double* bBase,
                                        int capacityB, int nb, double* s, double* workBase,
-                                       std::int32_t& status) {
-  status = kSvdBadDimensions;
+                                       SvdStatus& status) {
+  status = SvdStatus::BadDimensions;
   if (m <= 0 || n <= 0) return;
-  status = kSvdComplete;
+  status = SvdStatus::Complete;
   const MatrixRef a{aBase, capacityA};
   const MatrixRef b{bBase, capacityB};
   const MatrixRef work{workBase, n};
@@ -362,15 +362,15 @@ void ComputeSingularValueDecomposition(double* aBase, int capacityA, int m, int 
     }
 
     accumulateRightReflectors(a, rowsKept, columnsKept, work);
-    DiagonalizeBidiagonal(s, &work(1, 1), ns, aBase, capacityA, columnsKept, bBase, capacityB, nb,
+    diagonalizeBidiagonal(s, &work(1, 1), ns, aBase, capacityA, columnsKept, bBase, capacityB, nb,
                           status);
-    if (status > 128) return;
-    if (status == kSvdRankDeficient) {
+    if (status == SvdStatus::SweepsExhausted) return;
+    if (status == SvdStatus::RankDeficient) {
       const double t = s[0] == 0.0 ? 0.0 : f64(ext(s[std::min(m, n) - 1]) / s[0]);
-      if (!negligibleRatio(t)) status = kSvdComplete;
+      if (!negligibleRatio(t)) status = SvdStatus::Complete;
     }
   }
-  if (std::min(m, n) > ns) status = kSvdRankDeficient;
+  if (std::min(m, n) > ns) status = SvdStatus::RankDeficient;
   for (int j = ns + 1; j <= columnsKept; ++j) s[j - 1] = 0.0;
   if (columnsKept < n) restoreSetAsideColumns(a, n, columnsKept, s);
 }
