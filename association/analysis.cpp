@@ -66,8 +66,7 @@ void runAssociationAnalysis(AssociationState& state, AnalysisWork& work,
   writeHeader(state, settings, report);
   computeStartingValues(state, work.start);
 
-  const FitControl control{settings.tolerance, settings.maxIterations, !state.option(7),
-                           !state.option(8)};
+  const FitControl control{settings.tolerance, !state.option(7), !state.option(8)};
   IterationTrace trace;
   bool converged = false;
   std::int32_t cycle = 1;

@@ -3,7 +3,6 @@
 #include "association/correlations.h"
 
 #include <cstdint>
-#include <string_view>
 
 #include "association/sections.h"
 #include "frame/numeric.h"

@@ -2,7 +2,6 @@
 // dimensions weighted by the group's association parameters.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <span>
 

@@ -18,7 +18,6 @@ using frame::f64;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-static const frame::Layout kSeparator{"(/1X,79('-'))"};
 static const frame::Layout kEmptyRecord{"(1X)"};
 
 static const frame::Layout kCellHeading{
@@ -84,7 +83,7 @@ double ratio(ext numerator, double divisor) {
 
 void printCellTable(const AssociationState& state, frame::Report& report) {
   const TableDims& d = state.Dims;
-  report.write(kSeparator);
+  report.write(kSectionSeparator);
   report.write(kCellHeading);
   for (int k = 1; k <= d.GroupCount; ++k) {
     for (int i = 1; i <= d.RowCount; ++i) {
@@ -106,7 +105,7 @@ void printCellTable(const AssociationState& state, frame::Report& report) {
 
 void printWeightTable(const AssociationState& state, frame::Report& report) {
   const TableDims& d = state.Dims;
-  report.write(kSeparator);
+  report.write(kSectionSeparator);
   report.write(kWeightHeading);
   for (int k = 1; k <= d.GroupCount; ++k) {
     for (int i = 1; i <= d.RowCount; ++i) {
@@ -164,21 +163,21 @@ void printMarginalTables(const AssociationState& state, frame::Report& report) {
   const double n = mg.Total;
   const bool groups = d.GroupCount >= 2;
   if (groups) {
-    report.write(kSeparator);
+    report.write(kSectionSeparator);
     report.write(kCellMarginHeading);
     for (int i = 1; i <= d.RowCount; ++i) {
       for (int j = 1; j <= d.ColumnCount; ++j) {
         report.write(kCellMarginLine, {i, j, mg.Cells(i, j), ratio(mg.Cells(i, j), n)});
       }
     }
-    report.write(kSeparator);
+    report.write(kSectionSeparator);
     report.write(kGroupRowHeading);
     for (int k = 1; k <= d.GroupCount; ++k) {
       for (int i = 1; i <= d.RowCount; ++i) {
         report.write(kGroupMarginLine, {k, i, mg.Rows(i, k), ratio(mg.Rows(i, k), n)});
       }
     }
-    report.write(kSeparator);
+    report.write(kSectionSeparator);
     report.write(kGroupColumnHeading);
     for (int k = 1; k <= d.GroupCount; ++k) {
       for (int j = 1; j <= d.ColumnCount; ++j) {
@@ -186,18 +185,18 @@ void printMarginalTables(const AssociationState& state, frame::Report& report) {
       }
     }
   }
-  report.write(kSeparator);
+  report.write(kSectionSeparator);
   report.write(kRowTotalHeading);
   for (int i = 1; i <= d.RowCount; ++i) {
     report.write(kTotalLine, {i, mg.RowTotals(i), ratio(mg.RowTotals(i), n)});
   }
-  report.write(kSeparator);
+  report.write(kSectionSeparator);
   report.write(kColumnTotalHeading);
   for (int j = 1; j <= d.ColumnCount; ++j) {
     report.write(kTotalLine, {j, mg.ColumnTotals(j), ratio(mg.ColumnTotals(j), n)});
   }
   if (groups) {
-    report.write(kSeparator);
+    report.write(kSectionSeparator);
     report.write(kGroupTotalHeading);
     for (int k = 1; k <= d.GroupCount; ++k) {
       report.write(kGroupTotalLine, {k, mg.GroupTotals(k), ratio(mg.GroupTotals(k), n)});
@@ -221,7 +220,7 @@ void addAbsoluteDeviations(const AssociationState& state, int k, double& sum) {
 
 void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
   const TableDims& d = state.Dims;
-  report.write(kSeparator);
+  report.write(kSectionSeparator);
   if (d.GroupCount >= 2) {
     report.write(kGroupFitHeading);
     for (int k = 1; k <= d.GroupCount; ++k) {
@@ -253,7 +252,7 @@ void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
 
 void printConvergence(const AssociationState& state, std::int32_t cycleCount,
                       std::int32_t maxIterations, bool totalsDiffer, frame::Report& report) {
-  report.write(kSeparator);
+  report.write(kSectionSeparator);
   if (cycleCount <= maxIterations) {
     report.write(kConvergence, {cycleCount, state.MaxDif});
     if (totalsDiffer) {
@@ -262,7 +261,7 @@ void printConvergence(const AssociationState& state, std::int32_t cycleCount,
                            "  OPTIONS 7 AND 8 FIT WITHOUT MAKING THE DIMENSIONS ORTHOGONAL."});
     }
   }
-  report.write(kSeparator);
+  report.write(kSectionSeparator);
 }
 
 }  // namespace

@@ -29,7 +29,6 @@ struct FittingWork {
 // What the settings of the run give the cycles.
 struct FitControl {
   double tolerance = 0.0;
-  std::int32_t maxIterations = 0;
   bool orthogonalizeRows = true;     // option 7 off
   bool orthogonalizeColumns = true;  // option 8 off
 };

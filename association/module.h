@@ -18,8 +18,6 @@ class AssociationModule final : public frame::Module {
   void resetOptions() override;
   void setOption(int digit) override;
 
-  const AssociationState& state() const { return state_; }
-
  private:
   frame::Flow table(const frame::StatementLine& line, frame::Frame& frame);
   frame::Flow data(const frame::StatementLine& line, frame::Frame& frame);

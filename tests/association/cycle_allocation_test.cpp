@@ -26,7 +26,7 @@ TEST(FittingCycle, AllocatesNothing) {
   s->Restrictions.PHI[3] = 1;
   auto start = std::make_unique<StartingWork>();
   auto work = std::make_unique<FittingWork>();
-  const FitControl control{-1.0, 5, true, false};
+  const FitControl control{-1.0, true, false};
   const long before = testing_support::allocationCount();
   computeStartingValues(*s, *start);
   for (int cycle = 1; cycle <= 3; ++cycle) {

@@ -58,7 +58,7 @@ void benchmarkFittingCycle(benchmark::State& bench) {
   auto start = std::make_unique<StartingWork>();
   auto work = std::make_unique<FittingWork>();
   computeStartingValues(*state, *start);
-  const FitControl control{-1.0, kCycles, true, true};
+  const FitControl control{-1.0, true, true};
   runFittingCycle(1, *state, *work, control);
   for (auto _ : bench) {
     runFittingCycle(2, *state, *work, control);

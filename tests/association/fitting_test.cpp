@@ -106,7 +106,7 @@ TEST(FittingCycle, IndependenceConvergesToTheProductOfMargins) {
   auto s = twoGroups();
   s->Dims.DimensionCount = 0;
   auto work = std::make_unique<FittingWork>();
-  const FitControl control{1e-10, 100, true, true};
+  const FitControl control{1e-10, true, true};
   CycleOutcome outcome = CycleOutcome::Continue;
   int cycle = 1;
   for (; cycle <= 100 && outcome == CycleOutcome::Continue; ++cycle) {
@@ -132,7 +132,7 @@ TEST(FittingCycle, OverflowingFittedCountEndsTheCycle) {
   auto s = twoGroups();
   s->CellWeights(2, 2, 1) = 1e308;
   auto work = std::make_unique<FittingWork>();
-  const FitControl control{1e-3, 10, true, true};
+  const FitControl control{1e-3, true, true};
   EXPECT_EQ(runFittingCycle(1, *s, *work, control), CycleOutcome::NotFinite);
 }
 
@@ -258,7 +258,7 @@ TEST(FittedTotalsDiffer, ConvergedFitsWithoutOrthogonalisationPass) {
       auto start = std::make_unique<StartingWork>();
       computeStartingValues(*s, *start);
       auto work = std::make_unique<FittingWork>();
-      const FitControl control{tolerance, 100000, dimensions == 1, dimensions == 1};
+      const FitControl control{tolerance, dimensions == 1, dimensions == 1};
       CycleOutcome outcome = CycleOutcome::Continue;
       for (int cycle = 1; cycle <= 100000 && outcome == CycleOutcome::Continue; ++cycle) {
         outcome = runFittingCycle(cycle, *s, *work, control);
@@ -295,7 +295,7 @@ TEST(FittingCycleDeathTest, DivergingFitEndsWithoutATrap) {
       auto work = std::make_unique<FittingWork>();
       frame::enableFloatingPointTraps();
       computeStartingValues(*s, *start);
-      const FitControl control{1e-3, 1000, c.orthogonalize, c.orthogonalize};
+      const FitControl control{1e-3, c.orthogonalize, c.orthogonalize};
       CycleOutcome outcome = CycleOutcome::Continue;
       for (int cycle = 1; cycle <= 1000 && outcome == CycleOutcome::Continue; ++cycle) {
         outcome = runFittingCycle(cycle, *s, *work, control);

@@ -28,7 +28,7 @@ Outcome runFit(const AssociationState& base, double tol, int maxit, bool orthoRo
   auto start = std::make_unique<StartingWork>();
   auto work = std::make_unique<FittingWork>();
   computeStartingValues(*s, *start);
-  FitControl control{tol, maxit, orthoRows, orthoCols};
+  FitControl control{tol, orthoRows, orthoCols};
   CycleOutcome out = CycleOutcome::Continue;
   int cycle = 1;
   for (; cycle <= maxit; ++cycle) {
