@@ -15,7 +15,7 @@ enum class SvdStatus : std::int32_t {
                     // of the first min(m, n) singular values is negligible
   BadDimensions,    // m or n not positive: nothing was done
   SweepsExhausted,  // the QR sweeps used up their budget: the values reached are
-                    // returned, set-aside columns are not restored
+                    // returned, and the driver restores no set-aside column
 };
 
 // A column-major matrix in caller storage: element (i, j), 1-based.
@@ -32,7 +32,10 @@ void computeSingularValueDecomposition(double* a, int capacityA, int m, int n, d
                                        SvdStatus& status);
 
 // QR iterations on the bidiagonal form (q diagonal, e superdiagonal with
-// e(i) between q(i-1) and q(i)); q and e are 1-based vectors of n.
+// e(i) between q(i-1) and q(i)); q and e are 1-based vectors of n.  q becomes
+// the singular values, non-negative and non-increasing; the right rotations
+// act on rows 1..rowsV of the columns of V, the left ones on columns
+// 1..columnsB of the rows of B.
 void diagonalizeBidiagonal(double* q, double* e, int n, double* v, int capacityV, int rowsV,
                            double* b, int capacityB, int columnsB, SvdStatus& status);
 
