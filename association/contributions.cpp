@@ -1,5 +1,5 @@
-// Section 9: the contributions of the dimensions to the inertia of every row
-// and column point.
+// The point contributions section: the contributions of the dimensions to
+// the inertia of every row and column point.
 #include "association/contributions.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Section 8: correlations, distances and regressions of every row-column,
-// row-row and column-column pair of points.
+// The pair statistics section: correlations, distances and regressions of
+// every row-column, row-row and column-column pair of points.
 #include "association/correlations.h"
 
 #include <cstdint>

@@ -11,10 +11,10 @@ namespace association {
 // Without a slope (the regressor's weighted sum of squares is 0) none of
 // the three values exists; without a standard error the t value is none.
 struct Regression {
-  std::optional<double> slope;          // b
-  double residualVariance = 0.0;        // e, never below 0
-  std::optional<double> standardError;  // s
-  std::optional<double> tValue;         // t
+  std::optional<double> slope;
+  double residualVariance = 0.0;  // never below 0
+  std::optional<double> standardError;
+  std::optional<double> tValue;
 };
 
 struct PairStatistics {
@@ -24,8 +24,8 @@ struct PairStatistics {
   double sdd = 0.0;
   std::optional<double> correlation;  // none when sxx * syy is 0
   double distance = 0.0;
-  Regression first;   // x on y: b1, e1, s1, t1
-  Regression second;  // y on x: b2, e2, s2, t2
+  Regression first;   // the first point's scores on the second's
+  Regression second;  // the second point's scores on the first's
 };
 
 // x and y are the first and second point's scores, w the association

@@ -205,8 +205,8 @@ void printMarginalTables(const AssociationState& state, frame::Report& report) {
   report.write(kSampleSize, {n});
 }
 
-// Adds |f - F| of the cells of group k with positive weight to a running
-// sum, rows outer, columns inner.
+// Adds |observed - fitted| of the cells of group k with positive weight to
+// a running sum, rows outer, columns inner.
 void addAbsoluteDeviations(const AssociationState& state, int k, double& sum) {
   for (int i = 1; i <= state.Dims.RowCount; ++i) {
     for (int j = 1; j <= state.Dims.ColumnCount; ++j) {

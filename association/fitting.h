@@ -14,9 +14,9 @@ using ScoreTable = Array3<kMaxRows, kMaxDimensions, kMaxGroups>;
 using DimensionFlags = std::array<std::int32_t, kMaxDimensions + 1>;
 
 // Selectors of sumMargins.
-constexpr std::int32_t kColumnMargins = 1;  // Margin(j,k)
-constexpr std::int32_t kRowMargins = 2;     // Margin(i,k)
-constexpr std::int32_t kCellMargins = 3;    // Margin(i,j), over the groups
+constexpr std::int32_t kColumnMargins = 1;  // margin(column, group)
+constexpr std::int32_t kRowMargins = 2;     // margin(row, group)
+constexpr std::int32_t kCellMargins = 3;    // margin(row, column), over the groups
 
 // The tables of the Newton steps: each step's own fitted counts and the
 // two margins of the main-effect step.
@@ -33,7 +33,7 @@ struct FitControl {
   bool orthogonalizeColumns = true;  // option 8 off
 };
 
-// Fitted = W x exp(ColTau + ConstantTau + RowTau + sum of MU NU PHI) for
+// Fitted = CellWeights x exp(ColTau + ConstantTau + RowTau + sum of MU NU PHI) for
 // every cell of the current table.  False when some fitted count is not a
 // finite 64-bit real (it is then held as infinity).
 bool computeFittedCounts(CountTable& fitted, const AssociationState& state);

@@ -1,6 +1,5 @@
-// Section 6 (the estimated parameters), its warnings for negative
-// association parameters, and section 7 (the cross-products of the scores
-// across dimensions).
+// The estimated parameters section, its warnings for negative association
+// parameters, and the cross-products of the scores across dimensions.
 #include <array>
 #include <cstdint>
 #include <span>

@@ -14,7 +14,7 @@ using frame::f64;
 
 using Weights = Array3<kMaxRows, kMaxGroups>;
 
-// <m,p> of group k.
+// The weighted inner product of dimensions m and p of group k.
 double innerProduct(const ScoreTable& x, int count, const Weights& v, int m, int p, int k) {
   double sum = 0.0;
   for (int a = 1; a <= count; ++a) sum = f64(ext(sum) + ext(x(a, m, k)) * x(a, p, k) * v(a, k));
@@ -33,7 +33,7 @@ void normalizeDimension(ScoreTable& x, int count, const Weights& v, int m, int k
   for (int a = 1; a <= count; ++a) x(a, m, k) = f64(ext(x(a, m, k)) / length);
 }
 
-// X(.,m) = X(.,m) - c X(.,p).
+// Dimension m of group k less c times dimension p.
 void subtractProjection(ScoreTable& x, int count, int m, int p, int k, double c) {
   for (int a = 1; a <= count; ++a) x(a, m, k) = f64(ext(x(a, m, k)) - ext(c) * x(a, p, k));
 }

@@ -12,7 +12,8 @@ using frame::f64;
 // ln 0.001, the logarithm of every count at or below the floor.
 const double kLogFloor = f64(frame::checkedLog(kCountFloor));
 
-// Steps 1 to 3: log counts, their sums, the constant and the main effects.
+// The log counts of group k, their row and column sums, and from their
+// means the constant and the main effects.
 void computeMainEffects(AssociationState& state, StartingWork& work, int k) {
   const TableDims& d = state.Dims;
   for (int j = 1; j <= d.ColumnCount; ++j) {
@@ -50,8 +51,9 @@ void computeMainEffects(AssociationState& state, StartingWork& work, int k) {
   }
 }
 
-// Steps 5 to 9: PHI, MU and NU of group k from the decomposition of the
-// weighted double-centred log table.
+// PHI, MU and NU of group k from the decomposition of the weighted
+// double-centred log table: the singular values and, unscaled by the square
+// roots of the weights, the left and right singular vectors.
 void computeGroupScores(AssociationState& state, StartingWork& work, int k) {
   const TableDims& d = state.Dims;
   for (int j = 1; j <= d.ColumnCount; ++j) {
@@ -90,7 +92,8 @@ void computeGroupScores(AssociationState& state, StartingWork& work, int k) {
   }
 }
 
-// Step 10: the group totals over cells of positive weight and their sum.
+// The group totals over cells of positive weight and their sum, the shares
+// of the restricted averages.
 void computeGroupTotals(const AssociationState& state, StartingWork& work) {
   const TableDims& d = state.Dims;
   work.grandTotal = 0.0;
@@ -156,8 +159,8 @@ void alignSigns(AssociationState& state, int m) {
   }
 }
 
-// Step 11 for one vector of scores: the share-weighted mean over the groups
-// put into every group.
+// The share-weighted mean over the groups of one dimension of restricted
+// scores, put into every group.
 void averageScores(AssociationState& state, const StartingWork& work,
                    Array3<kMaxRows, kMaxDimensions, kMaxGroups>& scores, int count, int m) {
   const int groups = state.Dims.GroupCount;

@@ -58,21 +58,24 @@ struct ObservedMargins {
 
 struct AssociationState {
   TableDims Dims;
-  Array3<kMaxRows, kMaxColumns, kMaxGroups> ObservedCounts{0.0};  // f(i,j,k)
-  Array3<kMaxRows, kMaxColumns, kMaxGroups> CellWeights{1.0};     // W(i,j,k)
-  Array3<kMaxRows, kMaxColumns, kMaxGroups> FittedCounts{0.0};    // F(i,j,k)
+  // Indexed (row, column, group).
+  Array3<kMaxRows, kMaxColumns, kMaxGroups> ObservedCounts{0.0};
+  Array3<kMaxRows, kMaxColumns, kMaxGroups> CellWeights{1.0};
+  Array3<kMaxRows, kMaxColumns, kMaxGroups> FittedCounts{0.0};
   Array3<kMaxRows, kMaxColumns, kMaxGroups> PreviousFitted{0.0};
-  Array3<kMaxGroups> ConstantTau{0.0};                            // (k)
-  Array3<kMaxRows, kMaxGroups> RowTau{0.0};                       // (i,k)
-  Array3<kMaxColumns, kMaxGroups> ColTau{0.0};                    // (j,k)
-  Array3<kMaxDimensions, kMaxGroups> PHI{0.0};                    // (m,k)
-  Array3<kMaxRows, kMaxDimensions, kMaxGroups> MU{0.0};           // (i,m,k)
-  Array3<kMaxColumns, kMaxDimensions, kMaxGroups> NU{0.0};        // (j,m,k)
-  Array3<kMaxRows, kMaxGroups> RowWeights{1.0};                   // (i,k)
-  Array3<kMaxColumns, kMaxGroups> ColWeights{1.0};                // (j,k)
+  // The parameters, indexed by row, column or dimension first, then group.
+  Array3<kMaxGroups> ConstantTau{0.0};
+  Array3<kMaxRows, kMaxGroups> RowTau{0.0};
+  Array3<kMaxColumns, kMaxGroups> ColTau{0.0};
+  Array3<kMaxDimensions, kMaxGroups> PHI{0.0};
+  Array3<kMaxRows, kMaxDimensions, kMaxGroups> MU{0.0};     // (row, dimension, group)
+  Array3<kMaxColumns, kMaxDimensions, kMaxGroups> NU{0.0};  // (column, dimension, group)
+  Array3<kMaxRows, kMaxGroups> RowWeights{1.0};
+  Array3<kMaxColumns, kMaxGroups> ColWeights{1.0};
   RestrictionFlags Restrictions;
   bool RowScoresRestricted = false;
   bool ColScoresRestricted = false;
+  // [group] as read by RWT and CWT, 1 = unit weights; [0] unused.
   std::array<std::int32_t, kMaxGroups + 1> RowUnitWeightFlags = filledFlags();
   std::array<std::int32_t, kMaxGroups + 1> ColUnitWeightFlags = filledFlags();
   std::array<std::int32_t, 10> AssociationOptions{};  // [digit], 1 = on; [0] unused
@@ -86,8 +89,8 @@ struct AssociationState {
   bool TableSeen = false;
   bool DataSeen = false;
   bool ModelSeen = false;
-  // MaxIterations and Tolerance are the frame's settings (maxIterations,
-  // tolerance64).
+  // The iteration limit and the tolerance are the frame's settings
+  // (maxIterations, tolerance64).
 
   bool option(int digit) const { return AssociationOptions[digit] == 1; }
 

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NormalizeCase{"MixedSkipped", {0, 1, 0}, true, 3}),
     [](const ::testing::TestParamInfo<NormalizeCase>& info) { return info.param.name; });
 
-TEST(NormalizeScores, MixedCaseMatchesTheStatedSteps) {
+TEST(NormalizeScores, MixedCaseProjectsOffThePivotOnly) {
   // MU flags 0, 1, 0: dimension 2 normalised first; 1 and 3 projected off
   // dimension 2 only, then normalised.
   auto s = scoredState();

@@ -1,4 +1,4 @@
-// Sections 6 to 9 written from hand-built states: the records are laid out
+// The parameter sections written from hand-built states: the records are laid out
 // by hand from the section layouts; the numbers are worked out on paper.
 #include <gtest/gtest.h>
 
@@ -332,8 +332,8 @@ TEST(SectionsReport, EachOptionAlone) {
 
 // Two groups; group 2 has the state of the two-dimension case with its PHI
 // of dimension 1 negative.  Its dimension-1 adjusted scores are asterisks,
-// one warning follows the closing rule, and sections 8 and 9 hold group 1
-// alone.
+// one warning follows the closing rule, and the pair statistics and point
+// contributions hold group 1 alone.
 TEST(SectionsReport, NegativeAssociationParameter) {
   AssociationState s = twoDimensionState();
   s.AssociationOptions[9] = 0;
@@ -443,7 +443,7 @@ TEST(SectionsReport, NegativeAssociationParameter) {
 
 // Negative parameters on several groups and dimensions: one warning each,
 // in group order and then dimension order; with every group left out,
-// sections 8 and 9 write nothing.
+// the pair statistics and point contributions write nothing.
 TEST(SectionsReport, NegativeParametersInEveryGroup) {
   AssociationState s = twoDimensionState();
   s.Dims.GroupCount = 2;

@@ -1,4 +1,4 @@
-// The pair statistics of section 8 and the point shares of section 9
+// The pair statistics and the point shares of the parameter sections
 // against hand computations.  Sums, quotients and roots below are worked
 // out on paper from the scores and weights of each case.
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The decomposition against its defining identities: A = U diag(S) V',
-// U and V orthogonal, S non-negative and non-increasing, and the outcomes
-// stated for the special cases.
+// U and V orthogonal, S non-negative and non-increasing; the special cases
+// (zero rows and columns, bad dimensions, an exhausted sweep budget) and the
+// exact outcome of the extended arithmetic.
 #include "association/svd.h"
 
 #include <gtest/gtest.h>
