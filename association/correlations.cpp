@@ -37,11 +37,26 @@ Regression regressThroughOrigin(double sxy, double dependent, double regressor, 
   return r;
 }
 
-void printPair(std::int32_t first, std::int32_t second, const PairStatistics& p, frame::Report& report) {
+void printPair(std::int32_t first, std::int32_t second, const DimensionValues& x,
+               const DimensionValues& y, const DimensionValues& w, frame::Report& report) {
+  const PairStatistics p = computePairStatistics(x.span(), y.span(), w.span());
   const auto shown = [](const std::optional<double>& v) { return v.value_or(kNoValue); };
   report.write(kPairLine, {first, second, shown(p.correlation), p.distance, shown(p.first.slope),
                            shown(p.first.standardError), shown(p.first.tValue), shown(p.second.slope),
                            shown(p.second.standardError), shown(p.second.tValue)});
+}
+
+using PointOf = DimensionValues (*)(const AssociationState&, std::int32_t, std::int32_t);
+
+// Every pair p1 < p2 of the `count` rows or columns of group k.
+void printPairsWithin(const AssociationState& state, std::int32_t k, std::int32_t count,
+                      PointOf pointOf, const DimensionValues& w, frame::Report& report) {
+  for (std::int32_t p1 = 1; p1 <= count; ++p1) {
+    const DimensionValues x = pointOf(state, p1, k);
+    for (std::int32_t p2 = p1 + 1; p2 <= count; ++p2) {
+      printPair(p1, p2, x, pointOf(state, p2, k), w, report);
+    }
+  }
 }
 
 void printGroup(const AssociationState& state, std::int32_t k, frame::Report& report) {
@@ -53,30 +68,17 @@ void printGroup(const AssociationState& state, std::int32_t k, frame::Report& re
   for (std::int32_t i = 1; i <= d.RowCount; ++i) {
     const DimensionValues x = rowPoint(state, i, k);
     for (std::int32_t j = 1; j <= d.ColumnCount; ++j) {
-      const DimensionValues y = columnPoint(state, j, k);
-      printPair(i, j, computePairStatistics(x.span(), y.span(), w.span()), report);
+      printPair(i, j, x, columnPoint(state, j, k), w, report);
     }
   }
 
   report.write(kPageEject);
   report.write(kPairHeading, {"ROW", "ROW", "B-ROW1", "B-ROW2"});
-  for (std::int32_t i1 = 1; i1 <= d.RowCount; ++i1) {
-    const DimensionValues x = rowPoint(state, i1, k);
-    for (std::int32_t i2 = i1 + 1; i2 <= d.RowCount; ++i2) {
-      const DimensionValues y = rowPoint(state, i2, k);
-      printPair(i1, i2, computePairStatistics(x.span(), y.span(), w.span()), report);
-    }
-  }
+  printPairsWithin(state, k, d.RowCount, rowPoint, w, report);
 
   report.write(kPageEject);
   report.write(kPairHeading, {"COL", "COL", "B-COL1", "B-COL2"});
-  for (std::int32_t j1 = 1; j1 <= d.ColumnCount; ++j1) {
-    const DimensionValues x = columnPoint(state, j1, k);
-    for (std::int32_t j2 = j1 + 1; j2 <= d.ColumnCount; ++j2) {
-      const DimensionValues y = columnPoint(state, j2, k);
-      printPair(j1, j2, computePairStatistics(x.span(), y.span(), w.span()), report);
-    }
-  }
+  printPairsWithin(state, k, d.ColumnCount, columnPoint, w, report);
 
   report.write(kSectionClosingRule);
 }

@@ -157,6 +157,28 @@ void formMargins(AssociationState& state) {
   }
 }
 
+// The margins of one kind in every group, each with its proportion of n.
+template <class Table>
+void printGroupMargins(const frame::Layout& heading, const Table& margin, int count, int groups,
+                       double n, frame::Report& report) {
+  report.write(kSectionSeparator);
+  report.write(heading);
+  for (int k = 1; k <= groups; ++k) {
+    for (int a = 1; a <= count; ++a) {
+      report.write(kGroupMarginLine, {k, a, margin(a, k), ratio(margin(a, k), n)});
+    }
+  }
+}
+
+// The row or column totals over the groups, each with its proportion of n.
+template <class Totals>
+void printTotals(const frame::Layout& heading, const Totals& totals, int count, double n,
+                 frame::Report& report) {
+  report.write(kSectionSeparator);
+  report.write(heading);
+  for (int a = 1; a <= count; ++a) report.write(kTotalLine, {a, totals(a), ratio(totals(a), n)});
+}
+
 void printMarginalTables(const AssociationState& state, frame::Report& report) {
   const TableDims& d = state.Dims;
   const ObservedMargins& mg = state.Margins;
@@ -170,31 +192,11 @@ void printMarginalTables(const AssociationState& state, frame::Report& report) {
         report.write(kCellMarginLine, {i, j, mg.Cells(i, j), ratio(mg.Cells(i, j), n)});
       }
     }
-    report.write(kSectionSeparator);
-    report.write(kGroupRowHeading);
-    for (int k = 1; k <= d.GroupCount; ++k) {
-      for (int i = 1; i <= d.RowCount; ++i) {
-        report.write(kGroupMarginLine, {k, i, mg.Rows(i, k), ratio(mg.Rows(i, k), n)});
-      }
-    }
-    report.write(kSectionSeparator);
-    report.write(kGroupColumnHeading);
-    for (int k = 1; k <= d.GroupCount; ++k) {
-      for (int j = 1; j <= d.ColumnCount; ++j) {
-        report.write(kGroupMarginLine, {k, j, mg.Columns(j, k), ratio(mg.Columns(j, k), n)});
-      }
-    }
+    printGroupMargins(kGroupRowHeading, mg.Rows, d.RowCount, d.GroupCount, n, report);
+    printGroupMargins(kGroupColumnHeading, mg.Columns, d.ColumnCount, d.GroupCount, n, report);
   }
-  report.write(kSectionSeparator);
-  report.write(kRowTotalHeading);
-  for (int i = 1; i <= d.RowCount; ++i) {
-    report.write(kTotalLine, {i, mg.RowTotals(i), ratio(mg.RowTotals(i), n)});
-  }
-  report.write(kSectionSeparator);
-  report.write(kColumnTotalHeading);
-  for (int j = 1; j <= d.ColumnCount; ++j) {
-    report.write(kTotalLine, {j, mg.ColumnTotals(j), ratio(mg.ColumnTotals(j), n)});
-  }
+  printTotals(kRowTotalHeading, mg.RowTotals, d.RowCount, n, report);
+  printTotals(kColumnTotalHeading, mg.ColumnTotals, d.ColumnCount, n, report);
   if (groups) {
     report.write(kSectionSeparator);
     report.write(kGroupTotalHeading);

@@ -173,7 +173,8 @@ void computeSingularValueDecomposition(double* aBase, int capacityA, int m, int 
     if (status == SvdStatus::SweepsExhausted) return;
     // The QR iterations judged the smallest of all ns values; the rank is
     // judged by the smallest of the first min(m, n).
-    if (status == SvdStatus::RankDeficient && !negligibleAgainstLargest(s[std::min(m, n) - 1], s[0])) {
+    if (status == SvdStatus::RankDeficient &&
+        !negligibleAgainstLargest(s[std::min(m, n) - 1], s[0])) {
       status = SvdStatus::Complete;
     }
   }
