@@ -122,47 +122,53 @@ struct CentringCopy {
   }
 };
 
+// The weighted centring of every dimension of group k.  False when some sum
+// or shifted value leaves the range of a 64-bit real (the scores of a
+// diverging fit); the centring then stops with the group partly changed.
+bool centerGroup(AssociationState& state, int k) {
+  const TableDims& d = state.Dims;
+  bool inRange = true;
+  double rowWeightSum = 0.0;
+  double colWeightSum = 0.0;
+  for (int i = 1; i <= d.RowCount; ++i) rowWeightSum = heldIfInRange(ext(rowWeightSum) + state.RowWeights(i, k), inRange);
+  for (int j = 1; j <= d.ColumnCount; ++j) colWeightSum = heldIfInRange(ext(colWeightSum) + state.ColWeights(j, k), inRange);
+  for (int m = 1; m <= d.DimensionCount && inRange; ++m) {
+    double rowSum = 0.0;
+    double colSum = 0.0;
+    for (int i = 1; i <= d.RowCount; ++i) {
+      rowSum = heldIfInRange(ext(rowSum) + ext(state.MU(i, m, k)) * state.RowWeights(i, k), inRange);
+    }
+    for (int j = 1; j <= d.ColumnCount; ++j) {
+      colSum = heldIfInRange(ext(colSum) + ext(state.NU(j, m, k)) * state.ColWeights(j, k), inRange);
+    }
+    // A weight sum of 0 gives no shift.
+    const double rowShift = rowWeightSum == 0.0 ? 0.0 : heldIfInRange(ext(rowSum) / rowWeightSum, inRange);
+    const double colShift = colWeightSum == 0.0 ? 0.0 : heldIfInRange(ext(colSum) / colWeightSum, inRange);
+    const double p = state.PHI(m, k);
+    for (int i = 1; i <= d.RowCount; ++i) {
+      state.RowTau(i, k) = heldIfInRange(ext(state.RowTau(i, k)) + ext(state.MU(i, m, k)) * p * colShift, inRange);
+      state.MU(i, m, k) = heldIfInRange(ext(state.MU(i, m, k)) - rowShift, inRange);
+    }
+    for (int j = 1; j <= d.ColumnCount; ++j) {
+      state.ColTau(j, k) = heldIfInRange(ext(state.ColTau(j, k)) + ext(state.NU(j, m, k)) * p * rowShift, inRange);
+      state.NU(j, m, k) = heldIfInRange(ext(state.NU(j, m, k)) - colShift, inRange);
+    }
+    if (rowWeightSum != 0.0 && colWeightSum != 0.0) {
+      state.ConstantTau(k) = heldIfInRange(ext(state.ConstantTau(k)) -
+                                 ext(p) * rowSum / rowWeightSum * colSum / colWeightSum, inRange);
+    }
+  }
+  return inRange;
+}
+
 }  // namespace
 
 void centerScores(AssociationState& state) {
-  const TableDims& d = state.Dims;
   CentringCopy saved;
-  for (int k = 1; k <= d.GroupCount; ++k) {
-    // A group whose sums or shifted values leave the range of a 64-bit real
-    // (the scores of a diverging fit) keeps its values for this step.
+  for (int k = 1; k <= state.Dims.GroupCount; ++k) {
+    // A group that leaves the range keeps its values for this step.
     saved.save(state, k);
-    bool inRange = true;
-    double rowWeightSum = 0.0;
-    double colWeightSum = 0.0;
-    for (int i = 1; i <= d.RowCount; ++i) rowWeightSum = heldIfInRange(ext(rowWeightSum) + state.RowWeights(i, k), inRange);
-    for (int j = 1; j <= d.ColumnCount; ++j) colWeightSum = heldIfInRange(ext(colWeightSum) + state.ColWeights(j, k), inRange);
-    for (int m = 1; m <= d.DimensionCount && inRange; ++m) {
-      double rowSum = 0.0;
-      double colSum = 0.0;
-      for (int i = 1; i <= d.RowCount; ++i) {
-        rowSum = heldIfInRange(ext(rowSum) + ext(state.MU(i, m, k)) * state.RowWeights(i, k), inRange);
-      }
-      for (int j = 1; j <= d.ColumnCount; ++j) {
-        colSum = heldIfInRange(ext(colSum) + ext(state.NU(j, m, k)) * state.ColWeights(j, k), inRange);
-      }
-      // A weight sum of 0 gives no shift.
-      const double rowShift = rowWeightSum == 0.0 ? 0.0 : heldIfInRange(ext(rowSum) / rowWeightSum, inRange);
-      const double colShift = colWeightSum == 0.0 ? 0.0 : heldIfInRange(ext(colSum) / colWeightSum, inRange);
-      const double p = state.PHI(m, k);
-      for (int i = 1; i <= d.RowCount; ++i) {
-        state.RowTau(i, k) = heldIfInRange(ext(state.RowTau(i, k)) + ext(state.MU(i, m, k)) * p * colShift, inRange);
-        state.MU(i, m, k) = heldIfInRange(ext(state.MU(i, m, k)) - rowShift, inRange);
-      }
-      for (int j = 1; j <= d.ColumnCount; ++j) {
-        state.ColTau(j, k) = heldIfInRange(ext(state.ColTau(j, k)) + ext(state.NU(j, m, k)) * p * rowShift, inRange);
-        state.NU(j, m, k) = heldIfInRange(ext(state.NU(j, m, k)) - colShift, inRange);
-      }
-      if (rowWeightSum != 0.0 && colWeightSum != 0.0) {
-        state.ConstantTau(k) = heldIfInRange(ext(state.ConstantTau(k)) -
-                                   ext(p) * rowSum / rowWeightSum * colSum / colWeightSum, inRange);
-      }
-    }
-    if (!inRange) saved.restore(state, k);
+    if (!centerGroup(state, k)) saved.restore(state, k);
   }
 }
 
