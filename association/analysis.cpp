@@ -17,7 +17,7 @@ static const frame::Layout kNotConverged{
 
 void writeHeader(const AssociationState& state, const AnalysisSettings& settings,
                  frame::Report& report) {
-  const TableDims& d = state.dims;
+  const TableDims& d = state.Dims;
   report.write(kRule);
   report.messageLine({"TABLE HAS ", d.RowCount, " ROWS, ", d.ColumnCount, " COLUMNS AND ",
                       d.GroupCount, " GROUPS."});
@@ -29,8 +29,8 @@ void writeHeader(const AssociationState& state, const AnalysisSettings& settings
   if (d.DimensionCount >= 1) {
     report.write(kRestrictionHeading);
     for (int m = 1; m <= d.DimensionCount; ++m) {
-      report.write(kRestrictionLine, {m, state.restrictions.PHI[m], state.restrictions.MU[m],
-                                      state.restrictions.NU[m]});
+      report.write(kRestrictionLine, {m, state.Restrictions.PHI[m], state.Restrictions.MU[m],
+                                      state.Restrictions.NU[m]});
     }
   }
   report.write(kRule);
@@ -60,19 +60,18 @@ struct IterationTrace {
 
 }  // namespace
 
-void RunAssociationAnalysis(AssociationState& state, AnalysisWork& work,
+void runAssociationAnalysis(AssociationState& state, AnalysisWork& work,
                             const AnalysisSettings& settings, frame::Report& report,
                             frame::RecordSink& console) {
   writeHeader(state, settings, report);
-  ComputeStartingValues(state, work.start);
+  computeStartingValues(state, work.start);
 
-  const FitControl control{settings.tolerance, settings.maxIterations, !state.option(7),
-                           !state.option(8)};
+  const FitControl control{settings.tolerance, !state.option(7), !state.option(8)};
   IterationTrace trace;
   bool converged = false;
   std::int32_t cycle = 1;
   for (; cycle <= settings.maxIterations; ++cycle) {
-    const CycleOutcome outcome = RunFittingCycle(cycle, state, work.fit, control);
+    const CycleOutcome outcome = runFittingCycle(cycle, state, work.fit, control);
     if (outcome == CycleOutcome::Converged) {
       converged = true;
       break;
@@ -88,14 +87,14 @@ void RunAssociationAnalysis(AssociationState& state, AnalysisWork& work,
   state.CycleCount = cycle;
   if (!converged) {
     report.write(kNotConverged, {settings.maxIterations});
-    ComputeFittedCounts(state.FittedCounts, state);
+    computeFittedCounts(state.FittedCounts, state);
   }
   // A converged fit whose fitted totals miss the observed ones stopped at a
   // fixed point of the cycle, which the orthogonalisation can make.
   const bool totalsDiffer =
-      converged && FittedTotalsDiffer(state, settings.tolerance, work.fit);
-  ComputeFitStatistics(state);
-  PrintAssociationReport(state, state.CycleCount, settings.maxIterations, totalsDiffer, report);
+      converged && fittedTotalsDiffer(state, settings.tolerance, work.fit);
+  computeFitStatistics(state);
+  printAssociationReport(state, state.CycleCount, settings.maxIterations, totalsDiffer, report);
 }
 
 }  // namespace association

@@ -1,4 +1,4 @@
-// RunAssociationAnalysis: one analysis at each EXECUTE, from the header to
+// runAssociationAnalysis: one analysis at each EXECUTE, from the header to
 // the last section of the report.
 #pragma once
 
@@ -26,7 +26,7 @@ struct AnalysisSettings {
 // The run header, the starting values, the cycles with the iteration trace
 // (report, then console), the non-convergence line, the fit statistics and
 // the report.
-void RunAssociationAnalysis(AssociationState& state, AnalysisWork& work,
+void runAssociationAnalysis(AssociationState& state, AnalysisWork& work,
                             const AnalysisSettings& settings, frame::Report& report,
                             frame::RecordSink& console);
 

@@ -1,5 +1,5 @@
-// Section 9: the contributions of the dimensions to the inertia of every row
-// and column point.
+// The point contributions section: the contributions of the dimensions to
+// the inertia of every row and column point.
 #include "association/contributions.h"
 
 #include <cstdint>
@@ -35,10 +35,10 @@ void printGroup(const AssociationState& state, std::int32_t k, frame::Report& re
   const DimensionValues phi = associationOf(state, k);
   report.write(kContributionTitle, {k});
   report.write(kRowPointHeading);
-  for (std::int32_t i = 1; i <= state.dims.RowCount; ++i) printPoint(i, rowPoint(state, i, k), phi, report);
+  for (std::int32_t i = 1; i <= state.Dims.RowCount; ++i) printPoint(i, rowPoint(state, i, k), phi, report);
   report.write(kPageEject);
   report.write(kColPointHeading);
-  for (std::int32_t j = 1; j <= state.dims.ColumnCount; ++j) {
+  for (std::int32_t j = 1; j <= state.Dims.ColumnCount; ++j) {
     printPoint(j, columnPoint(state, j, k), phi, report);
   }
   report.write(kSectionClosingRule);
@@ -62,7 +62,7 @@ AxisShare axisShare(double x, double phi, double inertia) {
 }
 
 void printPointContributions(const AssociationState& state, frame::Report& report) {
-  for (std::int32_t k = 1; k <= state.dims.GroupCount; ++k) {
+  for (std::int32_t k = 1; k <= state.Dims.GroupCount; ++k) {
     if (!hasNegativeAssociation(state, k)) printGroup(state, k, report);
   }
 }

@@ -1,9 +1,8 @@
-// Section 8: correlations, distances and regressions of every row-column,
-// row-row and column-column pair of points.
+// The pair statistics section: correlations, distances and regressions of
+// every row-column, row-row and column-column pair of points.
 #include "association/correlations.h"
 
 #include <cstdint>
-#include <string_view>
 
 #include "association/sections.h"
 #include "frame/numeric.h"
@@ -24,11 +23,11 @@ static const frame::Layout kPairLine{
 // The regression of the point with sum of squares `dependent` on the point
 // with sum of squares `regressor`.  A residual variance that rounding leaves
 // just below 0 is taken as 0.
-Regression regressThroughOrigin(double Sxy, double dependent, double regressor, std::int32_t ndim) {
+Regression regressThroughOrigin(double sxy, double dependent, double regressor, std::int32_t ndim) {
   Regression r;
   if (regressor == 0.0) return r;
-  const double b = f64(ext(Sxy) / regressor);
-  double e = f64((ext(dependent) - ext(Sxy) * Sxy / regressor) / (ndim - 1));
+  const double b = f64(ext(sxy) / regressor);
+  double e = f64((ext(dependent) - ext(sxy) * sxy / regressor) / (ndim - 1));
   if (e < 0.0) e = 0.0;
   const double s = f64(frame::checkedSqrt(ext(e) / regressor));
   r.slope = b;
@@ -38,15 +37,30 @@ Regression regressThroughOrigin(double Sxy, double dependent, double regressor, 
   return r;
 }
 
-void printPair(std::int32_t first, std::int32_t second, const PairStatistics& p, frame::Report& report) {
+void printPair(std::int32_t first, std::int32_t second, const DimensionValues& x,
+               const DimensionValues& y, const DimensionValues& w, frame::Report& report) {
+  const PairStatistics p = computePairStatistics(x.span(), y.span(), w.span());
   const auto shown = [](const std::optional<double>& v) { return v.value_or(kNoValue); };
-  report.write(kPairLine, {first, second, shown(p.CORR), p.DIST, shown(p.first.slope),
+  report.write(kPairLine, {first, second, shown(p.correlation), p.distance, shown(p.first.slope),
                            shown(p.first.standardError), shown(p.first.tValue), shown(p.second.slope),
                            shown(p.second.standardError), shown(p.second.tValue)});
 }
 
+using PointOf = DimensionValues (*)(const AssociationState&, std::int32_t, std::int32_t);
+
+// Every pair p1 < p2 of the `count` rows or columns of group k.
+void printPairsWithin(const AssociationState& state, std::int32_t k, std::int32_t count,
+                      PointOf pointOf, const DimensionValues& w, frame::Report& report) {
+  for (std::int32_t p1 = 1; p1 <= count; ++p1) {
+    const DimensionValues x = pointOf(state, p1, k);
+    for (std::int32_t p2 = p1 + 1; p2 <= count; ++p2) {
+      printPair(p1, p2, x, pointOf(state, p2, k), w, report);
+    }
+  }
+}
+
 void printGroup(const AssociationState& state, std::int32_t k, frame::Report& report) {
-  const TableDims& d = state.dims;
+  const TableDims& d = state.Dims;
   const DimensionValues w = associationOf(state, k);
   report.write(kPairTitle, {k});
 
@@ -54,30 +68,17 @@ void printGroup(const AssociationState& state, std::int32_t k, frame::Report& re
   for (std::int32_t i = 1; i <= d.RowCount; ++i) {
     const DimensionValues x = rowPoint(state, i, k);
     for (std::int32_t j = 1; j <= d.ColumnCount; ++j) {
-      const DimensionValues y = columnPoint(state, j, k);
-      printPair(i, j, computePairStatistics(x.span(), y.span(), w.span()), report);
+      printPair(i, j, x, columnPoint(state, j, k), w, report);
     }
   }
 
   report.write(kPageEject);
   report.write(kPairHeading, {"ROW", "ROW", "B-ROW1", "B-ROW2"});
-  for (std::int32_t i1 = 1; i1 <= d.RowCount; ++i1) {
-    const DimensionValues x = rowPoint(state, i1, k);
-    for (std::int32_t i2 = i1 + 1; i2 <= d.RowCount; ++i2) {
-      const DimensionValues y = rowPoint(state, i2, k);
-      printPair(i1, i2, computePairStatistics(x.span(), y.span(), w.span()), report);
-    }
-  }
+  printPairsWithin(state, k, d.RowCount, rowPoint, w, report);
 
   report.write(kPageEject);
   report.write(kPairHeading, {"COL", "COL", "B-COL1", "B-COL2"});
-  for (std::int32_t j1 = 1; j1 <= d.ColumnCount; ++j1) {
-    const DimensionValues x = columnPoint(state, j1, k);
-    for (std::int32_t j2 = j1 + 1; j2 <= d.ColumnCount; ++j2) {
-      const DimensionValues y = columnPoint(state, j2, k);
-      printPair(j1, j2, computePairStatistics(x.span(), y.span(), w.span()), report);
-    }
-  }
+  printPairsWithin(state, k, d.ColumnCount, columnPoint, w, report);
 
   report.write(kSectionClosingRule);
 }
@@ -89,22 +90,22 @@ PairStatistics computePairStatistics(std::span<const double> x, std::span<const 
   PairStatistics p;
   const auto ndim = static_cast<std::int32_t>(w.size());
   for (std::size_t m = 0; m < w.size(); ++m) {
-    p.Sxy = f64(ext(p.Sxy) + ext(w[m]) * x[m] * y[m]);
-    p.Sxx = f64(ext(p.Sxx) + ext(w[m]) * x[m] * x[m]);
-    p.Syy = f64(ext(p.Syy) + ext(w[m]) * y[m] * y[m]);
+    p.sxy = f64(ext(p.sxy) + ext(w[m]) * x[m] * y[m]);
+    p.sxx = f64(ext(p.sxx) + ext(w[m]) * x[m] * x[m]);
+    p.syy = f64(ext(p.syy) + ext(w[m]) * y[m] * y[m]);
     const ext diff = ext(x[m]) - y[m];
-    p.Sdd = f64(ext(p.Sdd) + ext(w[m]) * diff * diff);
+    p.sdd = f64(ext(p.sdd) + ext(w[m]) * diff * diff);
   }
-  const ext product = ext(p.Sxx) * p.Syy;
-  if (product != 0.0) p.CORR = f64(ext(p.Sxy) / frame::checkedSqrt(product));
-  p.DIST = f64(frame::checkedSqrt(p.Sdd));
-  p.first = regressThroughOrigin(p.Sxy, p.Sxx, p.Syy, ndim);
-  p.second = regressThroughOrigin(p.Sxy, p.Syy, p.Sxx, ndim);
+  const ext product = ext(p.sxx) * p.syy;
+  if (product != 0.0) p.correlation = f64(ext(p.sxy) / frame::checkedSqrt(product));
+  p.distance = f64(frame::checkedSqrt(p.sdd));
+  p.first = regressThroughOrigin(p.sxy, p.sxx, p.syy, ndim);
+  p.second = regressThroughOrigin(p.sxy, p.syy, p.sxx, ndim);
   return p;
 }
 
 void printPairStatistics(const AssociationState& state, frame::Report& report) {
-  for (std::int32_t k = 1; k <= state.dims.GroupCount; ++k) {
+  for (std::int32_t k = 1; k <= state.Dims.GroupCount; ++k) {
     if (!hasNegativeAssociation(state, k)) printGroup(state, k, report);
   }
 }

@@ -2,7 +2,6 @@
 // dimensions weighted by the group's association parameters.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -12,21 +11,21 @@ namespace association {
 // Without a slope (the regressor's weighted sum of squares is 0) none of
 // the three values exists; without a standard error the t value is none.
 struct Regression {
-  std::optional<double> slope;          // b
-  double residualVariance = 0.0;        // e, never below 0
-  std::optional<double> standardError;  // s
-  std::optional<double> tValue;         // t
+  std::optional<double> slope;
+  double residualVariance = 0.0;  // never below 0
+  std::optional<double> standardError;
+  std::optional<double> tValue;
 };
 
 struct PairStatistics {
-  double Sxy = 0.0;
-  double Sxx = 0.0;
-  double Syy = 0.0;
-  double Sdd = 0.0;
-  std::optional<double> CORR;  // none when Sxx * Syy is 0
-  double DIST = 0.0;
-  Regression first;   // x on y: b1, e1, s1, t1
-  Regression second;  // y on x: b2, e2, s2, t2
+  double sxy = 0.0;  // the weighted sums of x y, x x, y y and (x - y)^2
+  double sxx = 0.0;
+  double syy = 0.0;
+  double sdd = 0.0;
+  std::optional<double> correlation;  // none when sxx * syy is 0
+  double distance = 0.0;
+  Regression first;   // the first point's scores on the second's
+  Regression second;  // the second point's scores on the first's
 };
 
 // x and y are the first and second point's scores, w the association

@@ -1,24 +1,23 @@
+// The report of one analysis: the cell and weights tables, the marginal
+// tables, the goodness of fit and the convergence line, then the parameter
+// sections.
 #include "association/fit_report.h"
 
 #include <cmath>
 #include <limits>
 
 #include "association/fitting.h"
-#include "association/starting_values.h"
-#include "frame/numeric.h"
-
 #include "association/sections.h"
+#include "frame/numeric.h"
 
 namespace association {
 namespace {
 
 using frame::ext;
-using frame::f32;
 using frame::f64;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-static const frame::Layout kSeparator{"(/1X,79('-'))"};
 static const frame::Layout kEmptyRecord{"(1X)"};
 
 static const frame::Layout kCellHeading{
@@ -60,22 +59,6 @@ static const frame::Layout kTableFit{
 
 static const frame::Layout kConvergence{"(/1X,'CONVERGENCE ON CYCLE',I5,5X,'MAX DIF = ',F7.5)"};
 
-// The smallest magnitude that no longer rounds to a finite 32-bit real.
-const ext kBeyondFloat = (ext(2.0) - ext(1.0) / 16777216.0) * 0x1p127L;
-
-// Adds a term to a running sum held as a 32-bit real.  A sum that leaves the
-// range of a 32-bit real has no finite value: it is held as an infinity of
-// its sign from then on, and prints as asterisks.
-void addRounded32(float& sum, ext term) {
-  if (std::isinf(sum)) return;
-  const ext next = ext(sum) + term;
-  if (std::fabs(next) >= kBeyondFloat) {
-    sum = next > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    return;
-  }
-  sum = f32(next);
-}
-
 // A quotient whose divisor is 0 has no value: it prints as asterisks.
 double ratio(ext numerator, double divisor) {
   if (divisor == 0.0) return kInfinity;
@@ -83,8 +66,8 @@ double ratio(ext numerator, double divisor) {
 }
 
 void printCellTable(const AssociationState& state, frame::Report& report) {
-  const TableDims& d = state.dims;
-  report.write(kSeparator);
+  const TableDims& d = state.Dims;
+  report.write(kSectionSeparator);
   report.write(kCellHeading);
   for (int k = 1; k <= d.GroupCount; ++k) {
     for (int i = 1; i <= d.RowCount; ++i) {
@@ -105,8 +88,8 @@ void printCellTable(const AssociationState& state, frame::Report& report) {
 }
 
 void printWeightTable(const AssociationState& state, frame::Report& report) {
-  const TableDims& d = state.dims;
-  report.write(kSeparator);
+  const TableDims& d = state.Dims;
+  report.write(kSectionSeparator);
   report.write(kWeightHeading);
   for (int k = 1; k <= d.GroupCount; ++k) {
     for (int i = 1; i <= d.RowCount; ++i) {
@@ -124,93 +107,95 @@ void printWeightTable(const AssociationState& state, frame::Report& report) {
 
 // The margins of the observed counts over the cells of positive weight.
 void formMargins(AssociationState& state) {
-  const TableDims& d = state.dims;
-  ObservedMargins& mg = state.margins;
+  const TableDims& d = state.Dims;
+  ObservedMargins& mg = state.Margins;
   MarginTable scratch{0.0};
-  SumMargins(kRowMargins, state.ObservedCounts, scratch, state);
+  sumMargins(kRowMargins, state.ObservedCounts, scratch, state);
   for (int k = 1; k <= d.GroupCount; ++k) {
-    for (int i = 1; i <= d.RowCount; ++i) mg.rows(i, k) = scratch(i, k);
+    for (int i = 1; i <= d.RowCount; ++i) mg.Rows(i, k) = scratch(i, k);
   }
-  SumMargins(kCellMargins, state.ObservedCounts, scratch, state);
-  mg.cells = scratch;
-  SumMargins(kColumnMargins, state.ObservedCounts, scratch, state);
+  sumMargins(kCellMargins, state.ObservedCounts, scratch, state);
+  mg.Cells = scratch;
+  sumMargins(kColumnMargins, state.ObservedCounts, scratch, state);
   for (int k = 1; k <= d.GroupCount; ++k) {
-    for (int j = 1; j <= d.ColumnCount; ++j) mg.columns(j, k) = scratch(j, k);
+    for (int j = 1; j <= d.ColumnCount; ++j) mg.Columns(j, k) = scratch(j, k);
   }
   for (int k = 1; k <= d.GroupCount; ++k) {
     double total = 0.0;
-    for (int i = 1; i <= d.RowCount; ++i) total = f64(ext(total) + mg.rows(i, k));
-    mg.groupTotals(k) = total;
+    for (int i = 1; i <= d.RowCount; ++i) total = f64(ext(total) + mg.Rows(i, k));
+    mg.GroupTotals(k) = total;
   }
   for (int i = 1; i <= d.RowCount; ++i) {
     double total = 0.0;
-    for (int j = 1; j <= d.ColumnCount; ++j) total = f64(ext(total) + mg.cells(i, j));
-    mg.rowTotals(i) = total;
+    for (int j = 1; j <= d.ColumnCount; ++j) total = f64(ext(total) + mg.Cells(i, j));
+    mg.RowTotals(i) = total;
   }
   for (int j = 1; j <= d.ColumnCount; ++j) {
     double total = 0.0;
-    for (int i = 1; i <= d.RowCount; ++i) total = f64(ext(total) + mg.cells(i, j));
-    mg.columnTotals(j) = total;
+    for (int i = 1; i <= d.RowCount; ++i) total = f64(ext(total) + mg.Cells(i, j));
+    mg.ColumnTotals(j) = total;
   }
-  mg.total = 0.0;
+  mg.Total = 0.0;
   for (int i = 1; i <= d.RowCount; ++i) {
-    for (int j = 1; j <= d.ColumnCount; ++j) mg.total = f64(ext(mg.total) + mg.cells(i, j));
+    for (int j = 1; j <= d.ColumnCount; ++j) mg.Total = f64(ext(mg.Total) + mg.Cells(i, j));
   }
 }
 
+// The margins of one kind in every group, each with its proportion of n.
+template <class Table>
+void printGroupMargins(const frame::Layout& heading, const Table& margin, int count, int groups,
+                       double n, frame::Report& report) {
+  report.write(kSectionSeparator);
+  report.write(heading);
+  for (int k = 1; k <= groups; ++k) {
+    for (int a = 1; a <= count; ++a) {
+      report.write(kGroupMarginLine, {k, a, margin(a, k), ratio(margin(a, k), n)});
+    }
+  }
+}
+
+// The row or column totals over the groups, each with its proportion of n.
+template <class Totals>
+void printTotals(const frame::Layout& heading, const Totals& totals, int count, double n,
+                 frame::Report& report) {
+  report.write(kSectionSeparator);
+  report.write(heading);
+  for (int a = 1; a <= count; ++a) report.write(kTotalLine, {a, totals(a), ratio(totals(a), n)});
+}
+
 void printMarginalTables(const AssociationState& state, frame::Report& report) {
-  const TableDims& d = state.dims;
-  const ObservedMargins& mg = state.margins;
-  const double n = mg.total;
+  const TableDims& d = state.Dims;
+  const ObservedMargins& mg = state.Margins;
+  const double n = mg.Total;
   const bool groups = d.GroupCount >= 2;
   if (groups) {
-    report.write(kSeparator);
+    report.write(kSectionSeparator);
     report.write(kCellMarginHeading);
     for (int i = 1; i <= d.RowCount; ++i) {
       for (int j = 1; j <= d.ColumnCount; ++j) {
-        report.write(kCellMarginLine, {i, j, mg.cells(i, j), ratio(mg.cells(i, j), n)});
+        report.write(kCellMarginLine, {i, j, mg.Cells(i, j), ratio(mg.Cells(i, j), n)});
       }
     }
-    report.write(kSeparator);
-    report.write(kGroupRowHeading);
-    for (int k = 1; k <= d.GroupCount; ++k) {
-      for (int i = 1; i <= d.RowCount; ++i) {
-        report.write(kGroupMarginLine, {k, i, mg.rows(i, k), ratio(mg.rows(i, k), n)});
-      }
-    }
-    report.write(kSeparator);
-    report.write(kGroupColumnHeading);
-    for (int k = 1; k <= d.GroupCount; ++k) {
-      for (int j = 1; j <= d.ColumnCount; ++j) {
-        report.write(kGroupMarginLine, {k, j, mg.columns(j, k), ratio(mg.columns(j, k), n)});
-      }
-    }
+    printGroupMargins(kGroupRowHeading, mg.Rows, d.RowCount, d.GroupCount, n, report);
+    printGroupMargins(kGroupColumnHeading, mg.Columns, d.ColumnCount, d.GroupCount, n, report);
   }
-  report.write(kSeparator);
-  report.write(kRowTotalHeading);
-  for (int i = 1; i <= d.RowCount; ++i) {
-    report.write(kTotalLine, {i, mg.rowTotals(i), ratio(mg.rowTotals(i), n)});
-  }
-  report.write(kSeparator);
-  report.write(kColumnTotalHeading);
-  for (int j = 1; j <= d.ColumnCount; ++j) {
-    report.write(kTotalLine, {j, mg.columnTotals(j), ratio(mg.columnTotals(j), n)});
-  }
+  printTotals(kRowTotalHeading, mg.RowTotals, d.RowCount, n, report);
+  printTotals(kColumnTotalHeading, mg.ColumnTotals, d.ColumnCount, n, report);
   if (groups) {
-    report.write(kSeparator);
+    report.write(kSectionSeparator);
     report.write(kGroupTotalHeading);
     for (int k = 1; k <= d.GroupCount; ++k) {
-      report.write(kGroupTotalLine, {k, mg.groupTotals(k), ratio(mg.groupTotals(k), n)});
+      report.write(kGroupTotalLine, {k, mg.GroupTotals(k), ratio(mg.GroupTotals(k), n)});
     }
   }
   report.write(kSampleSize, {n});
 }
 
-// Adds |f - F| of the cells of group k with positive weight to a running
-// sum, rows outer, columns inner.
+// Adds |observed - fitted| of the cells of group k with positive weight to
+// a running sum, rows outer, columns inner.
 void addAbsoluteDeviations(const AssociationState& state, int k, double& sum) {
-  for (int i = 1; i <= state.dims.RowCount; ++i) {
-    for (int j = 1; j <= state.dims.ColumnCount; ++j) {
+  for (int i = 1; i <= state.Dims.RowCount; ++i) {
+    for (int j = 1; j <= state.Dims.ColumnCount; ++j) {
       if (state.CellWeights(i, j, k) <= 0.0) continue;
       // A sum beyond the range of a 64-bit real is held as infinity.
       const ext next = ext(sum) + std::fabs(ext(state.ObservedCounts(i, j, k)) - state.FittedCounts(i, j, k));
@@ -220,15 +205,15 @@ void addAbsoluteDeviations(const AssociationState& state, int k, double& sum) {
 }
 
 void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
-  const TableDims& d = state.dims;
-  report.write(kSeparator);
+  const TableDims& d = state.Dims;
+  report.write(kSectionSeparator);
   if (d.GroupCount >= 2) {
     report.write(kGroupFitHeading);
     for (int k = 1; k <= d.GroupCount; ++k) {
       double deviation = 0.0;
       addAbsoluteDeviations(state, k, deviation);
       const double dissimilarity =
-          ratio(deviation, f64(ext(2.0) * state.margins.groupTotals(k)));
+          ratio(deviation, f64(ext(2.0) * state.Margins.GroupTotals(k)));
       std::int32_t structuralZeros = 0;
       for (int i = 1; i <= d.RowCount; ++i) {
         for (int j = 1; j <= d.ColumnCount; ++j) {
@@ -248,12 +233,12 @@ void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
   const int whole = d.GroupCount + 1;
   report.write(kTableFitHeading);
   report.write(kTableFit, {state.LikelihoodRatioByGroup(whole), state.PearsonByGroup(whole),
-                           ratio(deviation, f64(ext(2.0) * state.margins.total))});
+                           ratio(deviation, f64(ext(2.0) * state.Margins.Total))});
 }
 
 void printConvergence(const AssociationState& state, std::int32_t cycleCount,
                       std::int32_t maxIterations, bool totalsDiffer, frame::Report& report) {
-  report.write(kSeparator);
+  report.write(kSectionSeparator);
   if (cycleCount <= maxIterations) {
     report.write(kConvergence, {cycleCount, state.MaxDif});
     if (totalsDiffer) {
@@ -262,44 +247,12 @@ void printConvergence(const AssociationState& state, std::int32_t cycleCount,
                            "  OPTIONS 7 AND 8 FIT WITHOUT MAKING THE DIMENSIONS ORTHOGONAL."});
     }
   }
-  report.write(kSeparator);
+  report.write(kSectionSeparator);
 }
 
 }  // namespace
 
-void ComputeFitStatistics(AssociationState& state) {
-  const TableDims& d = state.dims;
-  const int whole = d.GroupCount + 1;
-  state.PearsonByGroup(whole) = 0.0;
-  state.LikelihoodRatioByGroup(whole) = 0.0;
-  for (int k = 1; k <= d.GroupCount; ++k) {
-    float pearson = 0.0f;
-    float likelihood = 0.0f;
-    for (int j = 1; j <= d.ColumnCount; ++j) {
-      for (int i = 1; i <= d.RowCount; ++i) {
-        const double f = state.ObservedCounts(i, j, k);
-        const double fitted = state.FittedCounts(i, j, k);
-        if (!(fitted > 0.0 && state.CellWeights(i, j, k) > 0.0)) continue;
-        // A fitted count that overflowed: both statistics have no finite value.
-        if (!std::isfinite(fitted)) {
-          pearson = std::numeric_limits<float>::infinity();
-          if (f > kCountFloor) likelihood = -std::numeric_limits<float>::infinity();
-          continue;
-        }
-        const ext diff = ext(f) - fitted;
-        addRounded32(pearson, diff * diff / fitted);
-        if (f > kCountFloor) addRounded32(likelihood, ext(f) * frame::checkedLog(ext(f) / fitted));
-      }
-    }
-    state.PearsonByGroup(k) = pearson;
-    state.LikelihoodRatioByGroup(k) = f64(ext(2.0) * likelihood);
-    state.PearsonByGroup(whole) = f64(ext(state.PearsonByGroup(whole)) + state.PearsonByGroup(k));
-    state.LikelihoodRatioByGroup(whole) =
-        f64(ext(state.LikelihoodRatioByGroup(whole)) + state.LikelihoodRatioByGroup(k));
-  }
-}
-
-void PrintAssociationReport(AssociationState& state, std::int32_t cycleCount,
+void printAssociationReport(AssociationState& state, std::int32_t cycleCount,
                             std::int32_t maxIterations, bool totalsDiffer,
                             frame::Report& report) {
   if (!state.option(2)) printCellTable(state, report);

@@ -43,8 +43,8 @@ double newtonStep(double value, ext num, double den) {
 
 }  // namespace
 
-bool ComputeFittedCounts(CountTable& fitted, const AssociationState& state) {
-  const TableDims& d = state.dims;
+bool computeFittedCounts(CountTable& fitted, const AssociationState& state) {
+  const TableDims& d = state.Dims;
   bool finite = true;
   for (int k = 1; k <= d.GroupCount; ++k) {
     for (int j = 1; j <= d.ColumnCount; ++j) {
@@ -70,9 +70,9 @@ bool ComputeFittedCounts(CountTable& fitted, const AssociationState& state) {
   return finite;
 }
 
-void SumMargins(std::int32_t selector, const CountTable& table, MarginTable& margin,
+void sumMargins(std::int32_t selector, const CountTable& table, MarginTable& margin,
                 const AssociationState& state) {
-  const TableDims& d = state.dims;
+  const TableDims& d = state.Dims;
   const int first = selector == kColumnMargins ? d.ColumnCount : d.RowCount;
   const int second =
       selector == kColumnMargins || selector == kRowMargins ? d.GroupCount : d.ColumnCount;
@@ -92,13 +92,13 @@ void SumMargins(std::int32_t selector, const CountTable& table, MarginTable& mar
   }
 }
 
-bool UpdateMainEffects(std::int32_t selector, AssociationState& state, FittingWork& work) {
-  if (!ComputeFittedCounts(work.stepFitted, state)) return false;
-  SumMargins(selector, state.ObservedCounts, work.observedMargin, state);
-  SumMargins(selector, work.stepFitted, work.expectedMargin, state);
+bool updateMainEffects(std::int32_t selector, AssociationState& state, FittingWork& work) {
+  if (!computeFittedCounts(work.stepFitted, state)) return false;
+  sumMargins(selector, state.ObservedCounts, work.observedMargin, state);
+  sumMargins(selector, work.stepFitted, work.expectedMargin, state);
   const bool rows = selector == kRowMargins;
-  const int count = rows ? state.dims.RowCount : state.dims.ColumnCount;
-  for (int k = 1; k <= state.dims.GroupCount; ++k) {
+  const int count = rows ? state.Dims.RowCount : state.Dims.ColumnCount;
+  for (int k = 1; k <= state.Dims.GroupCount; ++k) {
     for (int a = 1; a <= count; ++a) {
       double& tau = rows ? state.RowTau(a, k) : state.ColTau(a, k);
       const double observed = work.observedMargin(a, k);
@@ -110,10 +110,10 @@ bool UpdateMainEffects(std::int32_t selector, AssociationState& state, FittingWo
   return true;
 }
 
-bool UpdateScores(std::int32_t selector, ScoreTable& updated, const ScoreTable& other,
+bool updateScores(std::int32_t selector, ScoreTable& updated, const ScoreTable& other,
                   const DimensionFlags& flags, AssociationState& state, FittingWork& work) {
-  if (!ComputeFittedCounts(work.stepFitted, state)) return false;
-  const TableDims& d = state.dims;
+  if (!computeFittedCounts(work.stepFitted, state)) return false;
+  const TableDims& d = state.Dims;
   const bool rows = selector == kRowMargins;
   const int ownCount = rows ? d.RowCount : d.ColumnCount;
   const int otherCount = rows ? d.ColumnCount : d.RowCount;
@@ -145,13 +145,13 @@ bool UpdateScores(std::int32_t selector, ScoreTable& updated, const ScoreTable& 
   return true;
 }
 
-bool UpdateAssociation(AssociationState& state, FittingWork& work) {
-  if (!ComputeFittedCounts(work.stepFitted, state)) return false;
-  const TableDims& d = state.dims;
+bool updateAssociation(AssociationState& state, FittingWork& work) {
+  if (!computeFittedCounts(work.stepFitted, state)) return false;
+  const TableDims& d = state.Dims;
   const CountTable& g = work.stepFitted;
   for (int k = 1; k <= d.GroupCount; ++k) {
     for (int m = 1; m <= d.DimensionCount; ++m) {
-      const bool pooled = state.restrictions.PHI[m] == 1;
+      const bool pooled = state.Restrictions.PHI[m] == 1;
       const int firstGroup = pooled ? 1 : k;
       const int lastGroup = pooled ? d.GroupCount : k;
       double num = 0.0;
@@ -173,8 +173,8 @@ bool UpdateAssociation(AssociationState& state, FittingWork& work) {
   return true;
 }
 
-void TestConvergence(AssociationState& state, double tolerance) {
-  const TableDims& d = state.dims;
+void testConvergence(AssociationState& state, double tolerance) {
+  const TableDims& d = state.Dims;
   state.MaxDif = 0.0;
   for (int k = 1; k <= d.GroupCount; ++k) {
     for (int j = 1; j <= d.ColumnCount; ++j) {
@@ -185,15 +185,15 @@ void TestConvergence(AssociationState& state, double tolerance) {
       }
     }
   }
-  state.Converged = state.MaxDif <= tolerance ? 1 : 0;
+  state.Converged = state.MaxDif <= tolerance;
 }
 
-bool FittedTotalsDiffer(const AssociationState& state, double tolerance, FittingWork& work) {
-  const TableDims& d = state.dims;
+bool fittedTotalsDiffer(const AssociationState& state, double tolerance, FittingWork& work) {
+  const TableDims& d = state.Dims;
   for (const std::int32_t selector : {kRowMargins, kColumnMargins}) {
     const bool rows = selector == kRowMargins;
-    SumMargins(selector, state.ObservedCounts, work.observedMargin, state);
-    SumMargins(selector, state.FittedCounts, work.expectedMargin, state);
+    sumMargins(selector, state.ObservedCounts, work.observedMargin, state);
+    sumMargins(selector, state.FittedCounts, work.expectedMargin, state);
     const int count = rows ? d.RowCount : d.ColumnCount;
     const int across = rows ? d.ColumnCount : d.RowCount;
     for (int k = 1; k <= d.GroupCount; ++k) {
@@ -216,32 +216,32 @@ bool FittedTotalsDiffer(const AssociationState& state, double tolerance, Fitting
   return false;
 }
 
-CycleOutcome RunFittingCycle(std::int32_t cycle, AssociationState& state, FittingWork& work,
+CycleOutcome runFittingCycle(std::int32_t cycle, AssociationState& state, FittingWork& work,
                              const FitControl& control) {
-  if (!UpdateMainEffects(kRowMargins, state, work)) return CycleOutcome::NotFinite;
-  if (!UpdateMainEffects(kColumnMargins, state, work)) return CycleOutcome::NotFinite;
-  const TableDims& d = state.dims;
+  if (!updateMainEffects(kRowMargins, state, work)) return CycleOutcome::NotFinite;
+  if (!updateMainEffects(kColumnMargins, state, work)) return CycleOutcome::NotFinite;
+  const TableDims& d = state.Dims;
   if (d.DimensionCount >= 1) {
-    if (!UpdateScores(kRowMargins, state.MU, state.NU, state.restrictions.MU, state, work)) {
+    if (!updateScores(kRowMargins, state.MU, state.NU, state.Restrictions.MU, state, work)) {
       return CycleOutcome::NotFinite;
     }
-    if (!UpdateScores(kColumnMargins, state.NU, state.MU, state.restrictions.NU, state, work)) {
+    if (!updateScores(kColumnMargins, state.NU, state.MU, state.Restrictions.NU, state, work)) {
       return CycleOutcome::NotFinite;
     }
-    CenterScores(state);
-    NormalizeScores(state.MU, d.RowCount, state.RowWeights, state.restrictions.MU,
+    centerScores(state);
+    normalizeScores(state.MU, d.RowCount, state.RowWeights, state.Restrictions.MU,
                     !control.orthogonalizeRows, d);
-    NormalizeScores(state.NU, d.ColumnCount, state.ColWeights, state.restrictions.NU,
+    normalizeScores(state.NU, d.ColumnCount, state.ColWeights, state.Restrictions.NU,
                     !control.orthogonalizeColumns, d);
-    if (!UpdateAssociation(state, work)) return CycleOutcome::NotFinite;
+    if (!updateAssociation(state, work)) return CycleOutcome::NotFinite;
   }
-  if (!ComputeFittedCounts(state.FittedCounts, state)) return CycleOutcome::NotFinite;
+  if (!computeFittedCounts(state.FittedCounts, state)) return CycleOutcome::NotFinite;
   if (cycle == 1) {
     state.PreviousFitted = state.FittedCounts;
     return CycleOutcome::Continue;
   }
-  TestConvergence(state, control.tolerance);
-  return state.Converged == 1 ? CycleOutcome::Converged : CycleOutcome::Continue;
+  testConvergence(state, control.tolerance);
+  return state.Converged ? CycleOutcome::Converged : CycleOutcome::Continue;
 }
 
 }  // namespace association

@@ -29,7 +29,7 @@ void AssociationModule::setOption(int digit) {
 
 frame::Flow AssociationModule::table(const frame::StatementLine& line, frame::Frame& frame) {
   const std::vector<std::int32_t> numbers = frame::scanBlankDelimitedTokens(line, 6);
-  TableDims& d = state_.dims;
+  TableDims& d = state_.Dims;
   state_.TableSeen = true;
   std::int32_t* counts[] = {&d.RowCount, &d.ColumnCount, &d.GroupCount};
   for (std::size_t n = 0; n < numbers.size() && n < 3; ++n) *counts[n] = numbers[n];
@@ -48,7 +48,7 @@ frame::Flow AssociationModule::table(const frame::StatementLine& line, frame::Fr
 bool AssociationModule::readTable(Array3<kMaxRows, kMaxColumns, kMaxGroups>& table,
                                   const frame::StatementLine& line, int firstNameColumn,
                                   bool usesFormat, frame::Frame& frame) {
-  const TableDims& d = state_.dims;
+  const TableDims& d = state_.Dims;
   std::size_t n = 0;
   for (int k = 1; k <= d.GroupCount; ++k) {
     for (int i = 1; i <= d.RowCount; ++i) {
@@ -87,11 +87,11 @@ frame::Flow AssociationModule::weights(const frame::StatementLine& line, frame::
   return frame::Flow::Continue;
 }
 
-void AssociationModule::ReadMarginWeights(
+void AssociationModule::readMarginWeights(
     int n, std::array<std::int32_t, kMaxGroups + 1>& unitWeightFlags,
-    std::int32_t scoresRestricted, Array3<kMaxRows, kMaxGroups>& weights, frame::Frame& frame) {
-  const int groups = state_.dims.GroupCount;
-  if (scoresRestricted == 1) {
+    bool scoresRestricted, Array3<kMaxRows, kMaxGroups>& weights, frame::Frame& frame) {
+  const int groups = state_.Dims.GroupCount;
+  if (scoresRestricted) {
     if (unitWeightFlags[1] == 1) {
       for (int k = 1; k <= groups; ++k) {
         for (int i = 1; i <= n; ++i) weights(i, k) = 1.0;
@@ -119,18 +119,18 @@ frame::Flow AssociationModule::marginWeights(bool rows, frame::Frame& frame) {
     return frame::Flow::Close;
   }
   auto& flags = rows ? state_.RowUnitWeightFlags : state_.ColUnitWeightFlags;
-  const std::int32_t restricted = rows ? state_.RowScoresRestricted : state_.ColScoresRestricted;
-  const int flagCount = restricted == 1 ? 1 : state_.dims.GroupCount;
+  const bool restricted = rows ? state_.RowScoresRestricted : state_.ColScoresRestricted;
+  const int flagCount = restricted ? 1 : state_.Dims.GroupCount;
   frame::readFollowOnValues(frame, std::span<std::int32_t>(&flags[1], flagCount));
-  ReadMarginWeights(rows ? state_.dims.RowCount : state_.dims.ColumnCount, flags, restricted,
+  readMarginWeights(rows ? state_.Dims.RowCount : state_.Dims.ColumnCount, flags, restricted,
                     rows ? state_.RowWeights : state_.ColWeights, frame);
   return frame::Flow::Continue;
 }
 
 frame::Flow AssociationModule::model(const frame::StatementLine& line, frame::Frame& frame) {
   state_.ModelSeen = true;
-  state_.dims.DimensionCount = frame::readIntegerField(line.columns(6, 80));
-  const std::int32_t dimensions = state_.dims.DimensionCount;
+  state_.Dims.DimensionCount = frame::readIntegerField(line.columns(6, 80));
+  const std::int32_t dimensions = state_.Dims.DimensionCount;
   if (dimensions < 0 || dimensions > kMaxDimensions) {
     frame.fatal({"  AN INVALID MODEL WAS DETECTED.",
                  {"  NUMBER OF DIMENSIONS REQUESTED (=", dimensions,
@@ -141,21 +141,21 @@ frame::Flow AssociationModule::model(const frame::StatementLine& line, frame::Fr
 }
 
 frame::Flow AssociationModule::restrict(frame::Frame& frame) {
-  if (!state_.ModelSeen || state_.dims.DimensionCount < 1) {
+  if (!state_.ModelSeen || state_.Dims.DimensionCount < 1) {
     frame.fatal({" RESTRICT COMMAND FOUND BEFORE MODEL STATEMENT", " OR INDEPENDENCE MODEL REQUESTED."});
     return frame::Flow::Close;
   }
-  RestrictionFlags& r = state_.restrictions;
-  state_.RowScoresRestricted = 0;
-  state_.ColScoresRestricted = 0;
-  for (int m = 1; m <= state_.dims.DimensionCount; ++m) {
+  RestrictionFlags& r = state_.Restrictions;
+  state_.RowScoresRestricted = false;
+  state_.ColScoresRestricted = false;
+  for (int m = 1; m <= state_.Dims.DimensionCount; ++m) {
     std::array<std::int32_t, 3> flags{r.PHI[m], r.MU[m], r.NU[m]};
     frame::readFollowOnValues(frame, std::span<std::int32_t>(flags));
     r.PHI[m] = flags[0];
     r.MU[m] = flags[1];
     r.NU[m] = flags[2];
-    if (r.MU[m] == 1) state_.RowScoresRestricted = 1;
-    if (r.NU[m] == 1) state_.ColScoresRestricted = 1;
+    if (r.MU[m] == 1) state_.RowScoresRestricted = true;
+    if (r.NU[m] == 1) state_.ColScoresRestricted = true;
   }
   return frame::Flow::Continue;
 }
@@ -165,7 +165,7 @@ frame::Flow AssociationModule::execute(frame::Frame& frame) {
     frame.fatal({"  EXECUTE STATEMENT ENCOUNTERED BEFORE MODEL STATEMENT."});
     return frame::Flow::Close;
   }
-  const TableDims& d = state_.dims;
+  const TableDims& d = state_.Dims;
   // A dimension beyond min(rows, columns) - 1 has no singular value to start
   // from and no determined fit.
   const std::int32_t limit = std::min(d.RowCount, d.ColumnCount) - 1;
@@ -200,7 +200,7 @@ frame::Flow AssociationModule::execute(frame::Frame& frame) {
     }
   }
   const AnalysisSettings settings{frame.settings().tolerance64, frame.settings().maxIterations};
-  RunAssociationAnalysis(state_, work_, settings, frame.report(), frame.console());
+  runAssociationAnalysis(state_, work_, settings, frame.report(), frame.console());
   return frame::Flow::Continue;
 }
 

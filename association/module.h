@@ -18,8 +18,6 @@ class AssociationModule final : public frame::Module {
   void resetOptions() override;
   void setOption(int digit) override;
 
-  const AssociationState& state() const { return state_; }
-
  private:
   frame::Flow table(const frame::StatementLine& line, frame::Frame& frame);
   frame::Flow data(const frame::StatementLine& line, frame::Frame& frame);
@@ -33,8 +31,8 @@ class AssociationModule final : public frame::Module {
   bool readTable(Array3<kMaxRows, kMaxColumns, kMaxGroups>& table,
                  const frame::StatementLine& line, int firstNameColumn, bool usesFormat,
                  frame::Frame& frame);
-  void ReadMarginWeights(int n, std::array<std::int32_t, kMaxGroups + 1>& unitWeightFlags,
-                         std::int32_t scoresRestricted, Array3<kMaxRows, kMaxGroups>& weights,
+  void readMarginWeights(int n, std::array<std::int32_t, kMaxGroups + 1>& unitWeightFlags,
+                         bool scoresRestricted, Array3<kMaxRows, kMaxGroups>& weights,
                          frame::Frame& frame);
 
   AssociationState state_;

@@ -1,6 +1,5 @@
-// Section 6 (the estimated parameters), its warnings for negative
-// association parameters, and section 7 (the cross-products of the scores
-// across dimensions).
+// The estimated parameters section, its warnings for negative association
+// parameters, and the cross-products of the scores across dimensions.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -50,7 +49,7 @@ double adjustedScore(double score, double phi) {
 }
 
 void printScoreList(const AssociationState& state, frame::Report& report, bool rows) {
-  const TableDims& d = state.dims;
+  const TableDims& d = state.Dims;
   const std::int32_t points = rows ? d.RowCount : d.ColumnCount;
   report.write(kSectionSeparator);
   report.write(rows ? kRowScoreHeading : kColScoreHeading);
@@ -85,34 +84,34 @@ void printGrid(const Grid& g, frame::Report& report) {
 
 DimensionValues rowPoint(const AssociationState& state, std::int32_t i, std::int32_t k) {
   DimensionValues x;
-  x.count = state.dims.DimensionCount;
+  x.count = state.Dims.DimensionCount;
   for (std::int32_t m = 1; m <= x.count; ++m) x.values[m - 1] = state.MU(i, m, k);
   return x;
 }
 
 DimensionValues columnPoint(const AssociationState& state, std::int32_t j, std::int32_t k) {
   DimensionValues x;
-  x.count = state.dims.DimensionCount;
+  x.count = state.Dims.DimensionCount;
   for (std::int32_t m = 1; m <= x.count; ++m) x.values[m - 1] = state.NU(j, m, k);
   return x;
 }
 
 DimensionValues associationOf(const AssociationState& state, std::int32_t k) {
   DimensionValues w;
-  w.count = state.dims.DimensionCount;
+  w.count = state.Dims.DimensionCount;
   for (std::int32_t m = 1; m <= w.count; ++m) w.values[m - 1] = state.PHI(m, k);
   return w;
 }
 
 bool hasNegativeAssociation(const AssociationState& state, std::int32_t k) {
-  for (std::int32_t m = 1; m <= state.dims.DimensionCount; ++m) {
+  for (std::int32_t m = 1; m <= state.Dims.DimensionCount; ++m) {
     if (state.PHI(m, k) < 0.0) return true;
   }
   return false;
 }
 
 void printEstimatedParameters(const AssociationState& state, frame::Report& report) {
-  const TableDims& d = state.dims;
+  const TableDims& d = state.Dims;
   report.write(kParameterHeading);
   report.write(kConstantHeading);
   for (std::int32_t k = 1; k <= d.GroupCount; ++k) report.write(kConstantLine, {k, state.ConstantTau(k)});
@@ -144,8 +143,8 @@ void printEstimatedParameters(const AssociationState& state, frame::Report& repo
 }
 
 void printNegativeAssociationWarnings(const AssociationState& state, frame::Report& report) {
-  for (std::int32_t k = 1; k <= state.dims.GroupCount; ++k) {
-    for (std::int32_t m = 1; m <= state.dims.DimensionCount; ++m) {
+  for (std::int32_t k = 1; k <= state.Dims.GroupCount; ++k) {
+    for (std::int32_t m = 1; m <= state.Dims.DimensionCount; ++m) {
       if (state.PHI(m, k) >= 0.0) continue;
       report.warningBlock({{"  NEGATIVE ASSOCIATION PARAMETER FOR GROUP", k, " DIMENSION", m, "."},
                            {"  ADJUSTED SCORES SHOWN AS ASTERISKS; GROUP LEFT OUT OF OPTIONS 5 AND 6."}});
@@ -154,7 +153,7 @@ void printNegativeAssociationWarnings(const AssociationState& state, frame::Repo
 }
 
 void printCrossDimensionProducts(const AssociationState& state, frame::Report& report) {
-  const TableDims& d = state.dims;
+  const TableDims& d = state.Dims;
   report.write(kThreeEmptyRecords);
   Grid g;
   for (std::int32_t k = 1; k <= d.GroupCount; ++k) {
@@ -186,7 +185,7 @@ void printCrossDimensionProducts(const AssociationState& state, frame::Report& r
 void printParameterSections(const AssociationState& state, frame::Report& report) {
   printEstimatedParameters(state, report);
   printNegativeAssociationWarnings(state, report);
-  if (state.dims.DimensionCount < 2) return;
+  if (state.Dims.DimensionCount < 2) return;
   if (state.option(9)) printCrossDimensionProducts(state, report);
   if (state.option(5)) printPairStatistics(state, report);
   if (state.option(6)) printPointContributions(state, report);

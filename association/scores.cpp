@@ -14,7 +14,7 @@ using frame::f64;
 
 using Weights = Array3<kMaxRows, kMaxGroups>;
 
-// <m,p> of group k.
+// The weighted inner product of dimensions m and p of group k.
 double innerProduct(const ScoreTable& x, int count, const Weights& v, int m, int p, int k) {
   double sum = 0.0;
   for (int a = 1; a <= count; ++a) sum = f64(ext(sum) + ext(x(a, m, k)) * x(a, p, k) * v(a, k));
@@ -33,7 +33,7 @@ void normalizeDimension(ScoreTable& x, int count, const Weights& v, int m, int k
   for (int a = 1; a <= count; ++a) x(a, m, k) = f64(ext(x(a, m, k)) / length);
 }
 
-// X(.,m) = X(.,m) - c X(.,p).
+// Dimension m of group k less c times dimension p.
 void subtractProjection(ScoreTable& x, int count, int m, int p, int k, double c) {
   for (int a = 1; a <= count; ++a) x(a, m, k) = f64(ext(x(a, m, k)) - ext(c) * x(a, p, k));
 }
@@ -100,7 +100,7 @@ struct CentringCopy {
   double constant;
 
   void save(const AssociationState& s, int k) {
-    const TableDims& d = s.dims;
+    const TableDims& d = s.Dims;
     for (int m = 1; m <= d.DimensionCount; ++m) {
       for (int i = 1; i <= d.RowCount; ++i) mu[(m - 1) * kMaxRows + i - 1] = s.MU(i, m, k);
       for (int j = 1; j <= d.ColumnCount; ++j) nu[(m - 1) * kMaxColumns + j - 1] = s.NU(j, m, k);
@@ -111,7 +111,7 @@ struct CentringCopy {
   }
 
   void restore(AssociationState& s, int k) const {
-    const TableDims& d = s.dims;
+    const TableDims& d = s.Dims;
     for (int m = 1; m <= d.DimensionCount; ++m) {
       for (int i = 1; i <= d.RowCount; ++i) s.MU(i, m, k) = mu[(m - 1) * kMaxRows + i - 1];
       for (int j = 1; j <= d.ColumnCount; ++j) s.NU(j, m, k) = nu[(m - 1) * kMaxColumns + j - 1];
@@ -122,51 +122,57 @@ struct CentringCopy {
   }
 };
 
+// The weighted centring of every dimension of group k.  False when some sum
+// or shifted value leaves the range of a 64-bit real (the scores of a
+// diverging fit); the centring then stops with the group partly changed.
+bool centerGroup(AssociationState& state, int k) {
+  const TableDims& d = state.Dims;
+  bool inRange = true;
+  double rowWeightSum = 0.0;
+  double colWeightSum = 0.0;
+  for (int i = 1; i <= d.RowCount; ++i) rowWeightSum = heldIfInRange(ext(rowWeightSum) + state.RowWeights(i, k), inRange);
+  for (int j = 1; j <= d.ColumnCount; ++j) colWeightSum = heldIfInRange(ext(colWeightSum) + state.ColWeights(j, k), inRange);
+  for (int m = 1; m <= d.DimensionCount && inRange; ++m) {
+    double rowSum = 0.0;
+    double colSum = 0.0;
+    for (int i = 1; i <= d.RowCount; ++i) {
+      rowSum = heldIfInRange(ext(rowSum) + ext(state.MU(i, m, k)) * state.RowWeights(i, k), inRange);
+    }
+    for (int j = 1; j <= d.ColumnCount; ++j) {
+      colSum = heldIfInRange(ext(colSum) + ext(state.NU(j, m, k)) * state.ColWeights(j, k), inRange);
+    }
+    // A weight sum of 0 gives no shift.
+    const double rowShift = rowWeightSum == 0.0 ? 0.0 : heldIfInRange(ext(rowSum) / rowWeightSum, inRange);
+    const double colShift = colWeightSum == 0.0 ? 0.0 : heldIfInRange(ext(colSum) / colWeightSum, inRange);
+    const double p = state.PHI(m, k);
+    for (int i = 1; i <= d.RowCount; ++i) {
+      state.RowTau(i, k) = heldIfInRange(ext(state.RowTau(i, k)) + ext(state.MU(i, m, k)) * p * colShift, inRange);
+      state.MU(i, m, k) = heldIfInRange(ext(state.MU(i, m, k)) - rowShift, inRange);
+    }
+    for (int j = 1; j <= d.ColumnCount; ++j) {
+      state.ColTau(j, k) = heldIfInRange(ext(state.ColTau(j, k)) + ext(state.NU(j, m, k)) * p * rowShift, inRange);
+      state.NU(j, m, k) = heldIfInRange(ext(state.NU(j, m, k)) - colShift, inRange);
+    }
+    if (rowWeightSum != 0.0 && colWeightSum != 0.0) {
+      state.ConstantTau(k) = heldIfInRange(ext(state.ConstantTau(k)) -
+                                 ext(p) * rowSum / rowWeightSum * colSum / colWeightSum, inRange);
+    }
+  }
+  return inRange;
+}
+
 }  // namespace
 
-void CenterScores(AssociationState& state) {
-  const TableDims& d = state.dims;
+void centerScores(AssociationState& state) {
   CentringCopy saved;
-  for (int k = 1; k <= d.GroupCount; ++k) {
-    // A group whose sums or shifted values leave the range of a 64-bit real
-    // (the scores of a diverging fit) keeps its values for this step.
+  for (int k = 1; k <= state.Dims.GroupCount; ++k) {
+    // A group that leaves the range keeps its values for this step.
     saved.save(state, k);
-    bool inRange = true;
-    double rowWeightSum = 0.0;
-    double colWeightSum = 0.0;
-    for (int i = 1; i <= d.RowCount; ++i) rowWeightSum = heldIfInRange(ext(rowWeightSum) + state.RowWeights(i, k), inRange);
-    for (int j = 1; j <= d.ColumnCount; ++j) colWeightSum = heldIfInRange(ext(colWeightSum) + state.ColWeights(j, k), inRange);
-    for (int m = 1; m <= d.DimensionCount && inRange; ++m) {
-      double rowSum = 0.0;
-      double colSum = 0.0;
-      for (int i = 1; i <= d.RowCount; ++i) {
-        rowSum = heldIfInRange(ext(rowSum) + ext(state.MU(i, m, k)) * state.RowWeights(i, k), inRange);
-      }
-      for (int j = 1; j <= d.ColumnCount; ++j) {
-        colSum = heldIfInRange(ext(colSum) + ext(state.NU(j, m, k)) * state.ColWeights(j, k), inRange);
-      }
-      // A weight sum of 0 gives no shift.
-      const double rowShift = rowWeightSum == 0.0 ? 0.0 : heldIfInRange(ext(rowSum) / rowWeightSum, inRange);
-      const double colShift = colWeightSum == 0.0 ? 0.0 : heldIfInRange(ext(colSum) / colWeightSum, inRange);
-      const double p = state.PHI(m, k);
-      for (int i = 1; i <= d.RowCount; ++i) {
-        state.RowTau(i, k) = heldIfInRange(ext(state.RowTau(i, k)) + ext(state.MU(i, m, k)) * p * colShift, inRange);
-        state.MU(i, m, k) = heldIfInRange(ext(state.MU(i, m, k)) - rowShift, inRange);
-      }
-      for (int j = 1; j <= d.ColumnCount; ++j) {
-        state.ColTau(j, k) = heldIfInRange(ext(state.ColTau(j, k)) + ext(state.NU(j, m, k)) * p * rowShift, inRange);
-        state.NU(j, m, k) = heldIfInRange(ext(state.NU(j, m, k)) - colShift, inRange);
-      }
-      if (rowWeightSum != 0.0 && colWeightSum != 0.0) {
-        state.ConstantTau(k) = heldIfInRange(ext(state.ConstantTau(k)) -
-                                   ext(p) * rowSum / rowWeightSum * colSum / colWeightSum, inRange);
-      }
-    }
-    if (!inRange) saved.restore(state, k);
+    if (!centerGroup(state, k)) saved.restore(state, k);
   }
 }
 
-void NormalizeScores(ScoreTable& scores, int count, const Weights& weights,
+void normalizeScores(ScoreTable& scores, int count, const Weights& weights,
                      const DimensionFlags& flags, bool skip, const TableDims& dims) {
   const int dimensions = dims.DimensionCount;
   if (dimensions < 1) return;

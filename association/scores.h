@@ -7,12 +7,12 @@ namespace association {
 
 // Weighted centring of every dimension's scores, the shift moved into the
 // main effects and the constant so that no fitted count changes.
-void CenterScores(AssociationState& state);
+void centerScores(AssociationState& state);
 
 // Unit weighted length of every dimension and, unless `skip`, weighted
 // orthogonality (among all dimensions in the plain case, against the
 // highest restricted dimension in the mixed case), group by group.
-void NormalizeScores(ScoreTable& scores, int count, const Array3<kMaxRows, kMaxGroups>& weights,
+void normalizeScores(ScoreTable& scores, int count, const Array3<kMaxRows, kMaxGroups>& weights,
                      const DimensionFlags& flags, bool skip, const TableDims& dims);
 
 }  // namespace association

@@ -1,7 +1,7 @@
 // The parameter sections of the association report: the estimated
 // parameters (always), the cross-products of the scores (option 9), the
 // correlations, distances and regressions of pairs of points (option 5) and
-// the contributions of the points to the axes (option 6).
+// the contributions of the dimensions to the points' inertia (option 6).
 #pragma once
 
 #include <array>
@@ -15,7 +15,7 @@
 
 namespace association {
 
-// Sections 6 to 9, after the convergence line.
+// All the parameter sections, after the convergence line.
 void printParameterSections(const AssociationState& state, frame::Report& report);
 
 // The parts of the sections, in the order they are written.
@@ -41,12 +41,14 @@ DimensionValues columnPoint(const AssociationState& state, std::int32_t j, std::
 DimensionValues associationOf(const AssociationState& state, std::int32_t k);
 
 // A group with a negative association parameter on one of its dimensions has
-// no adjusted scores on it and is left out of sections 8 and 9.
+// no adjusted scores on it and is left out of the pair statistics and the
+// point contributions.
 bool hasNegativeAssociation(const AssociationState& state, std::int32_t k);
 
 // An empty record and a rule of 79 minus signs, between the lists.
 inline const frame::Layout kSectionSeparator{"(/1X,79('-'))"};
-// An empty record and a rule of 79 equals signs, closing sections 6, 8 and 9.
+// An empty record and a rule of 79 equals signs, closing the estimated
+// parameters and each group of the pair statistics and point contributions.
 inline const frame::Layout kSectionClosingRule{"(/1X,79('='))"};
 inline const frame::Layout kPageEject{"('1')"};
 

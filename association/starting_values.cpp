@@ -12,9 +12,10 @@ using frame::f64;
 // ln 0.001, the logarithm of every count at or below the floor.
 const double kLogFloor = f64(frame::checkedLog(kCountFloor));
 
-// Steps 1 to 3: log counts, their sums, the constant and the main effects.
+// The log counts of group k, their row and column sums, and from their
+// means the constant and the main effects.
 void computeMainEffects(AssociationState& state, StartingWork& work, int k) {
-  const TableDims& d = state.dims;
+  const TableDims& d = state.Dims;
   for (int j = 1; j <= d.ColumnCount; ++j) {
     for (int i = 1; i <= d.RowCount; ++i) {
       const double f = state.ObservedCounts(i, j, k);
@@ -50,10 +51,11 @@ void computeMainEffects(AssociationState& state, StartingWork& work, int k) {
   }
 }
 
-// Steps 5 to 9: PHI, MU and NU of group k from the decomposition of the
-// weighted double-centred log table.
+// PHI, MU and NU of group k from the decomposition of the weighted
+// double-centred log table: the singular values and, unscaled by the square
+// roots of the weights, the left and right singular vectors.
 void computeGroupScores(AssociationState& state, StartingWork& work, int k) {
-  const TableDims& d = state.dims;
+  const TableDims& d = state.Dims;
   for (int j = 1; j <= d.ColumnCount; ++j) {
     for (int i = 1; i <= d.RowCount; ++i) {
       work.residuals(i, j) =
@@ -66,10 +68,15 @@ void computeGroupScores(AssociationState& state, StartingWork& work, int k) {
   for (int j = 1; j <= d.RowCount; ++j) {
     for (int i = 1; i <= d.RowCount; ++i) work.leftVectors(i, j) = i == j ? 1.0 : 0.0;
   }
-  ComputeSingularValueDecomposition(work.residuals.data(), kMaxRows, d.RowCount, d.ColumnCount,
+  // The status is not examined: a rank-deficient table still gives every
+  // singular value and vector, and after an exhausted sweep budget the
+  // values reached serve as starting values all the same.  (No table with a
+  // dimension to fit has fewer than two rows or columns.)
+  SvdStatus status = SvdStatus::Complete;
+  computeSingularValueDecomposition(work.residuals.data(), kMaxRows, d.RowCount, d.ColumnCount,
                                     work.leftVectors.data(), kMaxRows, d.RowCount,
                                     work.singularValues.data(), work.decompositionWork.data(),
-                                    work.decompositionStatus);
+                                    status);
   for (int m = 1; m <= d.DimensionCount; ++m) {
     state.PHI(m, k) = work.singularValues(m);
     for (int i = 1; i <= d.RowCount; ++i) {
@@ -85,9 +92,10 @@ void computeGroupScores(AssociationState& state, StartingWork& work, int k) {
   }
 }
 
-// Step 10: the group totals over cells of positive weight and their sum.
+// The group totals over cells of positive weight and their sum, the shares
+// of the restricted averages.
 void computeGroupTotals(const AssociationState& state, StartingWork& work) {
-  const TableDims& d = state.dims;
+  const TableDims& d = state.Dims;
   work.grandTotal = 0.0;
   for (int k = 1; k <= d.GroupCount; ++k) {
     double total = 0.0;
@@ -129,9 +137,9 @@ void negateDimension(Array3<kMaxRows, kMaxDimensions, kMaxGroups>& scores, int c
 // dimension are turned to agree in sign with group 1's, keeping the group's
 // term PHI x MU x NU, so that the average does not cancel them.
 void alignSigns(AssociationState& state, int m) {
-  const TableDims& d = state.dims;
-  const bool muRestricted = state.restrictions.MU[m] == 1;
-  const bool nuRestricted = state.restrictions.NU[m] == 1;
+  const TableDims& d = state.Dims;
+  const bool muRestricted = state.Restrictions.MU[m] == 1;
+  const bool nuRestricted = state.Restrictions.NU[m] == 1;
   if (!muRestricted && !nuRestricted) return;
   for (int k = 2; k <= d.GroupCount; ++k) {
     if (muRestricted &&
@@ -151,11 +159,11 @@ void alignSigns(AssociationState& state, int m) {
   }
 }
 
-// Step 11 for one vector of scores: the share-weighted mean over the groups
-// put into every group.
+// The share-weighted mean over the groups of one dimension of restricted
+// scores, put into every group.
 void averageScores(AssociationState& state, const StartingWork& work,
                    Array3<kMaxRows, kMaxDimensions, kMaxGroups>& scores, int count, int m) {
-  const int groups = state.dims.GroupCount;
+  const int groups = state.Dims.GroupCount;
   for (int a = 1; a <= count; ++a) {
     double mean = 0.0;
     for (int k = 1; k <= groups; ++k) {
@@ -166,12 +174,12 @@ void averageScores(AssociationState& state, const StartingWork& work,
 }
 
 void averageRestrictedParameters(AssociationState& state, const StartingWork& work) {
-  const TableDims& d = state.dims;
+  const TableDims& d = state.Dims;
   for (int m = 1; m <= d.DimensionCount; ++m) {
     alignSigns(state, m);
-    if (state.restrictions.MU[m] == 1) averageScores(state, work, state.MU, d.RowCount, m);
-    if (state.restrictions.NU[m] == 1) averageScores(state, work, state.NU, d.ColumnCount, m);
-    if (state.restrictions.PHI[m] == 1) {
+    if (state.Restrictions.MU[m] == 1) averageScores(state, work, state.MU, d.RowCount, m);
+    if (state.Restrictions.NU[m] == 1) averageScores(state, work, state.NU, d.ColumnCount, m);
+    if (state.Restrictions.PHI[m] == 1) {
       double mean = 0.0;
       for (int k = 1; k <= d.GroupCount; ++k) {
         mean = f64(ext(mean) + groupShare(work, k, d.GroupCount) * state.PHI(m, k));
@@ -183,8 +191,8 @@ void averageRestrictedParameters(AssociationState& state, const StartingWork& wo
 
 }  // namespace
 
-void ComputeStartingValues(AssociationState& state, StartingWork& work) {
-  const TableDims& d = state.dims;
+void computeStartingValues(AssociationState& state, StartingWork& work) {
+  const TableDims& d = state.Dims;
   for (int k = 1; k <= d.GroupCount; ++k) {
     computeMainEffects(state, work, k);
     if (d.DimensionCount >= 1) computeGroupScores(state, work, k);

@@ -47,47 +47,50 @@ struct RestrictionFlags {
 // Margins of the observed counts over the cells of positive weight, formed
 // by the report of every analysis.
 struct ObservedMargins {
-  Array3<kMaxRows, kMaxGroups> rows{0.0};        // R(i,k)
-  Array3<kMaxColumns, kMaxGroups> columns{0.0};  // C(j,k)
-  Array3<kMaxRows, kMaxColumns> cells{0.0};      // M(i,j), summed over the groups
-  Array3<kMaxGroups> groupTotals{0.0};           // N_k
-  Array3<kMaxRows> rowTotals{0.0};               // R_i
-  Array3<kMaxColumns> columnTotals{0.0};         // C_j
-  double total = 0.0;                            // N
+  Array3<kMaxRows, kMaxGroups> Rows{0.0};        // (row, group)
+  Array3<kMaxColumns, kMaxGroups> Columns{0.0};  // (column, group)
+  Array3<kMaxRows, kMaxColumns> Cells{0.0};      // (row, column), summed over the groups
+  Array3<kMaxGroups> GroupTotals{0.0};
+  Array3<kMaxRows> RowTotals{0.0};
+  Array3<kMaxColumns> ColumnTotals{0.0};
+  double Total = 0.0;
 };
 
 struct AssociationState {
-  TableDims dims;
-  Array3<kMaxRows, kMaxColumns, kMaxGroups> ObservedCounts{0.0};  // f(i,j,k)
-  Array3<kMaxRows, kMaxColumns, kMaxGroups> CellWeights{1.0};     // W(i,j,k)
-  Array3<kMaxRows, kMaxColumns, kMaxGroups> FittedCounts{0.0};    // F(i,j,k)
+  TableDims Dims;
+  // Indexed (row, column, group).
+  Array3<kMaxRows, kMaxColumns, kMaxGroups> ObservedCounts{0.0};
+  Array3<kMaxRows, kMaxColumns, kMaxGroups> CellWeights{1.0};
+  Array3<kMaxRows, kMaxColumns, kMaxGroups> FittedCounts{0.0};
   Array3<kMaxRows, kMaxColumns, kMaxGroups> PreviousFitted{0.0};
-  Array3<kMaxGroups> ConstantTau{0.0};                            // (k)
-  Array3<kMaxRows, kMaxGroups> RowTau{0.0};                       // (i,k)
-  Array3<kMaxColumns, kMaxGroups> ColTau{0.0};                    // (j,k)
-  Array3<kMaxDimensions, kMaxGroups> PHI{0.0};                    // (m,k)
-  Array3<kMaxRows, kMaxDimensions, kMaxGroups> MU{0.0};           // (i,m,k)
-  Array3<kMaxColumns, kMaxDimensions, kMaxGroups> NU{0.0};        // (j,m,k)
-  Array3<kMaxRows, kMaxGroups> RowWeights{1.0};                   // (i,k)
-  Array3<kMaxColumns, kMaxGroups> ColWeights{1.0};                // (j,k)
-  RestrictionFlags restrictions;
-  std::int32_t RowScoresRestricted = 0;
-  std::int32_t ColScoresRestricted = 0;
+  // The parameters, indexed by row, column or dimension first, then group.
+  Array3<kMaxGroups> ConstantTau{0.0};
+  Array3<kMaxRows, kMaxGroups> RowTau{0.0};
+  Array3<kMaxColumns, kMaxGroups> ColTau{0.0};
+  Array3<kMaxDimensions, kMaxGroups> PHI{0.0};
+  Array3<kMaxRows, kMaxDimensions, kMaxGroups> MU{0.0};     // (row, dimension, group)
+  Array3<kMaxColumns, kMaxDimensions, kMaxGroups> NU{0.0};  // (column, dimension, group)
+  Array3<kMaxRows, kMaxGroups> RowWeights{1.0};
+  Array3<kMaxColumns, kMaxGroups> ColWeights{1.0};
+  RestrictionFlags Restrictions;
+  bool RowScoresRestricted = false;
+  bool ColScoresRestricted = false;
+  // [group] as read by RWT and CWT, 1 = unit weights; [0] unused.
   std::array<std::int32_t, kMaxGroups + 1> RowUnitWeightFlags = filledFlags();
   std::array<std::int32_t, kMaxGroups + 1> ColUnitWeightFlags = filledFlags();
   std::array<std::int32_t, 10> AssociationOptions{};  // [digit], 1 = on; [0] unused
   std::int32_t CycleCount = 0;
   double MaxDif = 0.0;
-  std::int32_t Converged = 0;
+  bool Converged = false;
   // Fit statistics by group; element GroupCount + 1 holds the whole table.
   Array3<kMaxGroups + 1> PearsonByGroup{0.0};
   Array3<kMaxGroups + 1> LikelihoodRatioByGroup{0.0};
-  ObservedMargins margins;
+  ObservedMargins Margins;
   bool TableSeen = false;
   bool DataSeen = false;
   bool ModelSeen = false;
-  // MaxIterations and Tolerance are the frame's settings (maxIterations,
-  // tolerance64).
+  // The iteration limit and the tolerance are the frame's settings
+  // (maxIterations, tolerance64).
 
   bool option(int digit) const { return AssociationOptions[digit] == 1; }
 

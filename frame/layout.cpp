@@ -5,33 +5,6 @@
 
 namespace frame {
 
-bool isDataEdit(EditKind kind) {
-  switch (kind) {
-    case EditKind::I:
-    case EditKind::F:
-    case EditKind::E:
-    case EditKind::D:
-    case EditKind::G:
-    case EditKind::A:
-    case EditKind::L:
-    case EditKind::Z:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::size_t positionAfter(const Descriptor& d, std::size_t pos) {
-  auto n = static_cast<std::size_t>(d.repeat);
-  switch (d.kind) {
-    case EditKind::X:
-    case EditKind::TR: return pos + n;
-    case EditKind::TL: return pos > n ? pos - n : 0;
-    case EditKind::T: return n > 0 ? n - 1 : 0;
-    default: return pos;
-  }
-}
-
 bool isPositionOrMode(EditKind kind) {
   switch (kind) {
     case EditKind::X:

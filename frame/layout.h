@@ -13,19 +13,19 @@
 namespace frame {
 
 enum class EditKind : std::uint8_t {
-  // data edit descriptors
+  // data edit descriptors (first, up to Z: isDataEdit counts on it)
   I, F, E, D, G, A, L, Z,
   // control and character-string edit descriptors
   Literal, X, T, TL, TR, Slash, Colon, BN, BZ, P, S,
   GroupOpen, GroupClose,
 };
 
-bool isDataEdit(EditKind kind);
+inline bool isDataEdit(EditKind kind) { return kind <= EditKind::Z; }
 
 struct Descriptor;
 // The column (counted from 0) after a positioning edit, X, TR, TL or T,
 // applied at column `pos`; TL stops at the first column.
-std::size_t positionAfter(const Descriptor& d, std::size_t pos);
+inline std::size_t positionAfter(const Descriptor& d, std::size_t pos);
 
 // The net move of a run of positioning edits: the column after it is
 // max(floor, column + shift), or `column` itself when it is absolute (a T
@@ -58,6 +58,17 @@ struct Descriptor {
   bool positionsOnly = false;  // GroupOpen: only positioning and mode edits inside
   std::string text;         // Literal
 };
+
+inline std::size_t positionAfter(const Descriptor& d, std::size_t pos) {
+  auto n = static_cast<std::size_t>(d.repeat);
+  switch (d.kind) {
+    case EditKind::X:
+    case EditKind::TR: return pos + n;
+    case EditKind::TL: return pos > n ? pos - n : 0;
+    case EditKind::T: return n > 0 ? n - 1 : 0;
+    default: return pos;
+  }
+}
 
 class LayoutError : public std::runtime_error {
  public:
@@ -124,7 +135,9 @@ class FormatControl {
   const Layout& layout_;
   std::size_t pc_ = 0;
   std::int32_t dataRepeatLeft_ = 0;
-  std::array<Group, 32> stack_{};
+  // Left uninitialised: an entry is written when its group opens, before it
+  // is read, and a write is too short for clearing 512 bytes not to show.
+  std::array<Group, 32> stack_;
   std::size_t depth_ = 0;
   bool stalled_ = false;
 };

@@ -22,16 +22,17 @@ class ValueCursor {
                         std::is_same_v<T, double> || std::is_same_v<T, std::string_view>) {
             v = x;
             ++item_;
+            skipEmpty();
           } else {
             v = x[element_];
             if (++element_ >= x.size()) {
               element_ = 0;
               ++item_;
+              skipEmpty();
             }
           }
         },
         items_[item_].value());
-    skipEmpty();
     return v;
   }
 
@@ -69,9 +70,32 @@ class OutputRecord {
   }
 
   void put(std::string_view text) {
-    if (pos_ > record_.size()) record_.append(pos_ - record_.size(), ' ');
-    record_.replace(pos_, std::min(text.size(), record_.size() - pos_), text);
+    if (pos_ >= record_.size()) {  // the common case: at the end of the record
+      record_.append(pos_ - record_.size(), ' ');
+      record_.append(text);
+    } else {
+      record_.replace(pos_, std::min(text.size(), record_.size() - pos_), text);
+    }
     pos_ += text.size();
+  }
+  // The string the field of the next value is appended to: the record
+  // itself when the field goes at its end, else a scratch string that
+  // endField() puts over the record.
+  std::string& beginField() {
+    inPlace_ = pos_ >= record_.size();
+    if (inPlace_) {
+      record_.append(pos_ - record_.size(), ' ');
+      return record_;
+    }
+    scratch_.clear();
+    return scratch_;
+  }
+  void endField() {
+    if (inPlace_) {
+      pos_ = record_.size();
+    } else {
+      put(scratch_);
+    }
   }
   void emit() {
     sink_.putRecord(record_);
@@ -93,8 +117,6 @@ class OutputRecord {
   void slash() { emit(); }
   void nextRecord() { emit(); }
 
-  std::string& scratch() { return scratch_; }
-
  private:
   static std::string& recordBuffer() {
     thread_local std::string buffer;
@@ -108,6 +130,7 @@ class OutputRecord {
   std::string& record_;
   std::string& scratch_;
   std::size_t pos_ = 0;
+  bool inPlace_ = false;
 };
 
 [[noreturn]] void mismatch(const Descriptor&) {
@@ -116,8 +139,7 @@ class OutputRecord {
 
 void editValue(OutputRecord& record, const Descriptor& d,
                const std::variant<std::int32_t, float, double, std::string_view>& v) {
-  std::string& field = record.scratch();
-  field.clear();
+  std::string& field = record.beginField();
   switch (d.kind) {
     case EditKind::I:
       if (!std::holds_alternative<std::int32_t>(v)) mismatch(d);
@@ -136,19 +158,19 @@ void editValue(OutputRecord& record, const Descriptor& d,
       if (!std::holds_alternative<std::string_view>(v)) mismatch(d);
       std::string_view text = std::get<std::string_view>(v);
       if (d.w == 0) {
-        field.assign(text);
+        field.append(text);
       } else if (text.size() >= static_cast<std::size_t>(d.w)) {
-        field.assign(text.substr(0, d.w));
+        field.append(text.substr(0, d.w));
       } else {
-        field.assign(d.w - text.size(), ' ');
-        field += text;
+        field.append(d.w - text.size(), ' ');
+        field.append(text);
       }
       break;
     }
     default:
       mismatch(d);
   }
-  record.put(field);
+  record.endField();
 }
 
 }  // namespace

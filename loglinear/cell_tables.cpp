@@ -4,6 +4,7 @@
 #include "loglinear/cross_table.h"
 #include "loglinear/fit_report.h"
 #include "loglinear/report_layouts.h"
+#include "loglinear/standardized_residual.h"
 #include "loglinear/work_space.h"
 
 namespace loglinear {
@@ -23,7 +24,7 @@ void computeResiduals(const LogLinearState& state, ResidualArray& residuals) {
     float standardized = 0.0f;
     if (fitted > 0.0f) {
       raw = frame::f32(frame::ext(observed) - fitted);
-      standardized = frame::f32(raw / frame::checkedPow(fitted, 0.5f));
+      standardized = standardizedResidual(raw, fitted);
     }
     residuals[i] = raw;
     residuals[n + i] = standardized;

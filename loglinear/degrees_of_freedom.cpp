@@ -1,5 +1,9 @@
 #include "loglinear/degrees_of_freedom.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 namespace loglinear {
 namespace {
 
@@ -50,6 +54,28 @@ bool marginContains(const WorkArray& work, std::int32_t first, const MarginMatri
   return s == variableCount || work.integer(first + s) == 0;
 }
 
+// The variables of a subset, or of margin j, as bits (variable v the bit
+// v - 1): a subset can be within a margin only when its bits are.
+std::uint64_t subsetBits(const WorkArray& work, std::int32_t first, std::int32_t variableCount) {
+  std::uint64_t bits = 0;
+  for (std::int32_t k = 0; k < variableCount && work.integer(first + k) != 0; ++k) {
+    bits |= std::uint64_t{1} << (work.integer(first + k) - 1);
+  }
+  return bits;
+}
+
+std::uint64_t marginBits(const MarginMatrix& matrix, std::int32_t j, std::int32_t variableCount) {
+  std::uint64_t bits = 0;
+  for (std::int32_t row = 1; row <= variableCount && matrix.at(row, j) != 0; ++row) {
+    bits |= std::uint64_t{1} << (matrix.at(row, j) - 1);
+  }
+  return bits;
+}
+
+// Margins whose bits are kept to pass over the margins that cannot hold a
+// subset; those after them are only walked.
+constexpr std::int32_t kMarginsWithBits = 256;
+
 }  // namespace
 
 void countDegreesOfFreedom(LogLinearState& state, const MarginMatrix& matrix,
@@ -61,8 +87,14 @@ void countDegreesOfFreedom(LogLinearState& state, const MarginMatrix& matrix,
   WorkArray& work = state.Work;
   for (std::int32_t k = 0; k < shape.variableCount; ++k) work.setInteger(subsetVector + k, 0);
 
+  std::array<std::uint64_t, kMarginsWithBits + 1> bitsOfMargin{};
+  const std::int32_t withBits = std::min(fittedMarginCount, kMarginsWithBits);
+  for (std::int32_t j = 1; j <= withBits; ++j) bitsOfMargin[j] = marginBits(matrix, j, shape.variableCount);
+
   while (advanceSubset(work, subsetVector, shape)) {
+    const std::uint64_t subset = subsetBits(work, subsetVector, shape.variableCount);
     for (std::int32_t j = 1; j <= fittedMarginCount; ++j) {
+      if (j <= withBits && (subset & ~bitsOfMargin[j]) != 0) continue;
       if (!marginContains(work, subsetVector, matrix, j, shape.variableCount)) continue;
       std::int32_t parameters = 1;
       for (std::int32_t k = 0; k < shape.variableCount && work.integer(subsetVector + k) != 0; ++k) {

@@ -98,6 +98,59 @@ struct MarginWalk {
   }
 };
 
+// Fits the MarginCells whose first cells are `bases`, Lanes of them at once.
+// Their cells lie at the same offsets from their first cells, so one walk
+// serves them all: each MarginCell's sums still add its own cells in walk
+// order, and the sums of different MarginCells, which do not wait on each
+// other, run side by side.  The cells of different MarginCells are apart, so
+// scaling one MarginCell before or after summing another changes nothing,
+// and the largest gap does not depend on the order of the gaps.
+template <std::int32_t Lanes>
+void fitMarginCells(const Runs& cells, const std::int32_t* bases, const float* obs, float* fit,
+                    float& maximumDeviation) {
+  std::array<float, Lanes> observedSum{};
+  std::array<float, Lanes> fittedSum{};
+  cells.forEach(0, [&](std::int32_t first, std::int32_t stride, std::int32_t length) {
+    for (std::int32_t i = 0, c = first; i < length; ++i, c += stride) {
+#pragma GCC unroll 4  // each sum in a register of its own
+      for (std::int32_t k = 0; k < Lanes; ++k) {
+        const float f = fit[bases[k] + c];
+        if (f > 0.0f) observedSum[k] += obs[bases[k] + c];
+        fittedSum[k] += f;
+      }
+    }
+  });
+  std::array<float, Lanes> ratio{};
+  bool everyOneScaled = true;
+  for (std::int32_t k = 0; k < Lanes; ++k) {
+    if (fittedSum[k] == 0.0f) {
+      everyOneScaled = false;
+      continue;
+    }
+    const float deviation = std::fabs(observedSum[k] - fittedSum[k]);
+    if (deviation > maximumDeviation) maximumDeviation = deviation;
+    ratio[k] = observedSum[k] / fittedSum[k];
+  }
+  if (everyOneScaled) {
+    cells.forEach(0, [&](std::int32_t first, std::int32_t stride, std::int32_t length) {
+      for (std::int32_t i = 0, c = first; i < length; ++i, c += stride) {
+#pragma GCC unroll 4
+        for (std::int32_t k = 0; k < Lanes; ++k) fit[bases[k] + c] = ratio[k] * fit[bases[k] + c];
+      }
+    });
+    return;
+  }
+  // A MarginCell whose fitted sum is 0 is left as it is.
+  for (std::int32_t k = 0; k < Lanes; ++k) {
+    if (fittedSum[k] == 0.0f) continue;
+    cells.forEach(bases[k], [&](std::int32_t first, std::int32_t stride, std::int32_t length) {
+      for (std::int32_t i = 0, c = first; i < length; ++i, c += stride) fit[c] = ratio[k] * fit[c];
+    });
+  }
+}
+
+constexpr std::int32_t kLanes = 4;
+
 }  // namespace
 
 // A sum of two floats, and a product or quotient, rounded once to 32 bits
@@ -121,24 +174,17 @@ void fitOrSumMargin(const TableShape& shape, std::span<const float> observed,
     });
     return;
   }
+  std::array<std::int32_t, kLanes> bases{};
+  std::int32_t waiting = 0;
   walk.forEachMarginCell([&](std::int32_t base) {
-    float observedSum = 0.0f;
-    float fittedSum = 0.0f;
-    walk.cells.forEach(base, [&](std::int32_t first, std::int32_t stride, std::int32_t length) {
-      for (std::int32_t i = 0, c = first; i < length; ++i, c += stride) {
-        const float f = fit[c];
-        if (f > 0.0f) observedSum += obs[c];
-        fittedSum += f;
-      }
-    });
-    if (fittedSum == 0.0f) return;
-    const float deviation = std::fabs(observedSum - fittedSum);
-    if (deviation > maximumDeviation) maximumDeviation = deviation;
-    const float ratio = observedSum / fittedSum;
-    walk.cells.forEach(base, [&](std::int32_t first, std::int32_t stride, std::int32_t length) {
-      for (std::int32_t i = 0, c = first; i < length; ++i, c += stride) fit[c] = ratio * fit[c];
-    });
+    bases[waiting++] = base;
+    if (waiting < kLanes) return;
+    fitMarginCells<kLanes>(walk.cells, bases.data(), obs, fit, maximumDeviation);
+    waiting = 0;
   });
+  for (std::int32_t k = 0; k < waiting; ++k) {
+    fitMarginCells<1>(walk.cells, &bases[k], obs, fit, maximumDeviation);
+  }
 }
 
 void fitLogLinearModel(LogLinearState& state, frame::Report& report, const MarginMatrix& matrix,

@@ -14,7 +14,7 @@ namespace {
 
 TEST(FittingCycle, AllocatesNothing) {
   auto s = std::make_unique<AssociationState>();
-  s->dims = {kMaxRows, kMaxColumns, kMaxGroups, 5};
+  s->Dims = {kMaxRows, kMaxColumns, kMaxGroups, 5};
   for (int k = 1; k <= kMaxGroups; ++k) {
     for (int i = 1; i <= kMaxRows; ++i) {
       for (int j = 1; j <= kMaxColumns; ++j) {
@@ -22,15 +22,15 @@ TEST(FittingCycle, AllocatesNothing) {
       }
     }
   }
-  s->restrictions.MU[2] = 1;
-  s->restrictions.PHI[3] = 1;
+  s->Restrictions.MU[2] = 1;
+  s->Restrictions.PHI[3] = 1;
   auto start = std::make_unique<StartingWork>();
   auto work = std::make_unique<FittingWork>();
-  const FitControl control{-1.0, 5, true, false};
+  const FitControl control{-1.0, true, false};
   const long before = testing_support::allocationCount();
-  ComputeStartingValues(*s, *start);
+  computeStartingValues(*s, *start);
   for (int cycle = 1; cycle <= 3; ++cycle) {
-    EXPECT_EQ(RunFittingCycle(cycle, *s, *work, control), CycleOutcome::Continue);
+    EXPECT_EQ(runFittingCycle(cycle, *s, *work, control), CycleOutcome::Continue);
   }
   EXPECT_EQ(testing_support::allocationCount() - before, 0);
 }

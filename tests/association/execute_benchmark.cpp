@@ -24,7 +24,7 @@ class DiscardRecords final : public frame::RecordSink {
 
 std::unique_ptr<AssociationState> fullTable(int dimensions) {
   auto s = std::make_unique<AssociationState>();
-  s->dims = {kMaxRows, kMaxColumns, kMaxGroups, dimensions};
+  s->Dims = {kMaxRows, kMaxColumns, kMaxGroups, dimensions};
   for (int k = 1; k <= kMaxGroups; ++k) {
     for (int i = 1; i <= kMaxRows; ++i) {
       for (int j = 1; j <= kMaxColumns; ++j) {
@@ -37,35 +37,35 @@ std::unique_ptr<AssociationState> fullTable(int dimensions) {
   return s;
 }
 
-void BM_Execute(benchmark::State& bench) {
+void benchmarkExecute(benchmark::State& bench) {
   auto state = fullTable(static_cast<int>(bench.range(0)));
   auto work = std::make_unique<AnalysisWork>();
   DiscardRecords sink;
   frame::Report report(sink);
   const AnalysisSettings settings{-1.0, kCycles};
   for (auto _ : bench) {
-    RunAssociationAnalysis(*state, *work, settings, report, sink);
+    runAssociationAnalysis(*state, *work, settings, report, sink);
     benchmark::DoNotOptimize(state->PearsonByGroup(kMaxGroups + 1));
   }
   bench.counters["time_per_cycle"] = benchmark::Counter(
       static_cast<double>(kCycles), benchmark::Counter::kIsIterationInvariantRate |
                                         benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Execute)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(benchmarkExecute)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond);
 
-void BM_FittingCycle(benchmark::State& bench) {
+void benchmarkFittingCycle(benchmark::State& bench) {
   auto state = fullTable(static_cast<int>(bench.range(0)));
   auto start = std::make_unique<StartingWork>();
   auto work = std::make_unique<FittingWork>();
-  ComputeStartingValues(*state, *start);
-  const FitControl control{-1.0, kCycles, true, true};
-  RunFittingCycle(1, *state, *work, control);
+  computeStartingValues(*state, *start);
+  const FitControl control{-1.0, true, true};
+  runFittingCycle(1, *state, *work, control);
   for (auto _ : bench) {
-    RunFittingCycle(2, *state, *work, control);
+    runFittingCycle(2, *state, *work, control);
     benchmark::DoNotOptimize(state->MaxDif);
   }
 }
-BENCHMARK(BM_FittingCycle)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(benchmarkFittingCycle)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -22,7 +22,7 @@ namespace {
 
 std::unique_ptr<AssociationState> twoGroups() {
   auto s = std::make_unique<AssociationState>();
-  s->dims = {3, 3, 2, 1};
+  s->Dims = {3, 3, 2, 1};
   const double counts[2][3][3] = {{{12, 7, 3}, {9, 15, 8}, {4, 10, 21}},
                                   {{30, 11, 6}, {14, 25, 12}, {5, 13, 40}}};
   for (int k = 1; k <= 2; ++k) {
@@ -43,16 +43,16 @@ std::unique_ptr<AssociationState> twoGroups() {
 
 TEST(UpdateScores, RestrictedScoresGetTheSameIncrementDespiteAStructuralZero) {
   auto s = twoGroups();
-  s->restrictions.MU[1] = 1;
+  s->Restrictions.MU[1] = 1;
   s->CellWeights(1, 2, 2) = 0.0;  // a structural zero in group 2 only
   auto work = std::make_unique<FittingWork>();
-  ASSERT_TRUE(UpdateScores(kRowMargins, s->MU, s->NU, s->restrictions.MU, *s, *work));
+  ASSERT_TRUE(updateScores(kRowMargins, s->MU, s->NU, s->Restrictions.MU, *s, *work));
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(s->MU(i, 1, 1), s->MU(i, 1, 2)) << "row " << i;
   // The pooled step of row 1 leaves out group 2's cell (1,2) only.
   auto fresh = twoGroups();
   auto g = std::make_unique<CountTable>();
   fresh->CellWeights(1, 2, 2) = 0.0;
-  ASSERT_TRUE(ComputeFittedCounts(*g, *fresh));
+  ASSERT_TRUE(computeFittedCounts(*g, *fresh));
   double num = 0, den = 0;
   for (int j = 1; j <= 3; ++j) {
     for (int k = 1; k <= 2; ++k) {
@@ -67,11 +67,11 @@ TEST(UpdateScores, RestrictedScoresGetTheSameIncrementDespiteAStructuralZero) {
 
 TEST(UpdateAssociation, RestrictedPhiStaysEqualDespiteAStructuralZero) {
   auto s = twoGroups();
-  s->restrictions.PHI[1] = 1;
+  s->Restrictions.PHI[1] = 1;
   s->PHI(1, 2) = s->PHI(1, 1);
   s->CellWeights(3, 3, 1) = 0.0;
   auto work = std::make_unique<FittingWork>();
-  ASSERT_TRUE(UpdateAssociation(*s, *work));
+  ASSERT_TRUE(updateAssociation(*s, *work));
   EXPECT_EQ(s->PHI(1, 1), s->PHI(1, 2));
   EXPECT_NE(s->PHI(1, 1), 0.4);
 }
@@ -80,7 +80,7 @@ TEST(UpdateMainEffects, ZeroExpectedMarginLeavesTheEffect) {
   auto s = twoGroups();
   for (int j = 1; j <= 3; ++j) s->CellWeights(2, j, 1) = 0.0;  // row 2 of group 1 empty
   auto work = std::make_unique<FittingWork>();
-  ASSERT_TRUE(UpdateMainEffects(kRowMargins, *s, *work));
+  ASSERT_TRUE(updateMainEffects(kRowMargins, *s, *work));
   EXPECT_EQ(s->RowTau(2, 1), 0.2);
   EXPECT_NE(s->RowTau(2, 2), 0.2);
 }
@@ -89,7 +89,7 @@ TEST(UpdateMainEffects, StepBeyondTheRangeOfARealLeavesTheEffect) {
   auto s = twoGroups();
   for (int j = 1; j <= 3; ++j) s->CellWeights(2, j, 1) = 1e-310;  // expected margin ~1e-309
   auto work = std::make_unique<FittingWork>();
-  ASSERT_TRUE(UpdateMainEffects(kRowMargins, *s, *work));
+  ASSERT_TRUE(updateMainEffects(kRowMargins, *s, *work));
   EXPECT_EQ(s->RowTau(2, 1), 0.2);
   EXPECT_NE(s->RowTau(1, 1), 0.1);
 }
@@ -98,19 +98,19 @@ TEST(UpdateScores, ZeroDenominatorLeavesTheScore) {
   auto s = twoGroups();
   s->PHI(1, 1) = 0.0;
   auto work = std::make_unique<FittingWork>();
-  ASSERT_TRUE(UpdateScores(kRowMargins, s->MU, s->NU, s->restrictions.MU, *s, *work));
+  ASSERT_TRUE(updateScores(kRowMargins, s->MU, s->NU, s->Restrictions.MU, *s, *work));
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(s->MU(i, 1, 1), (i - 2) * 0.7);
 }
 
 TEST(FittingCycle, IndependenceConvergesToTheProductOfMargins) {
   auto s = twoGroups();
-  s->dims.DimensionCount = 0;
+  s->Dims.DimensionCount = 0;
   auto work = std::make_unique<FittingWork>();
-  const FitControl control{1e-10, 100, true, true};
+  const FitControl control{1e-10, true, true};
   CycleOutcome outcome = CycleOutcome::Continue;
   int cycle = 1;
   for (; cycle <= 100 && outcome == CycleOutcome::Continue; ++cycle) {
-    outcome = RunFittingCycle(cycle, *s, *work, control);
+    outcome = runFittingCycle(cycle, *s, *work, control);
   }
   ASSERT_EQ(outcome, CycleOutcome::Converged);
   for (int k = 1; k <= 2; ++k) {
@@ -132,8 +132,8 @@ TEST(FittingCycle, OverflowingFittedCountEndsTheCycle) {
   auto s = twoGroups();
   s->CellWeights(2, 2, 1) = 1e308;
   auto work = std::make_unique<FittingWork>();
-  const FitControl control{1e-3, 10, true, true};
-  EXPECT_EQ(RunFittingCycle(1, *s, *work, control), CycleOutcome::NotFinite);
+  const FitControl control{1e-3, true, true};
+  EXPECT_EQ(runFittingCycle(1, *s, *work, control), CycleOutcome::NotFinite);
 }
 
 TEST(TestConvergence, MaxDifOverAllCellsAndCopy) {
@@ -141,13 +141,13 @@ TEST(TestConvergence, MaxDifOverAllCellsAndCopy) {
   s->FittedCounts(2, 3, 2) = 5.0;
   s->PreviousFitted(2, 3, 2) = 4.5;
   s->FittedCounts(1, 1, 1) = -0.25;
-  TestConvergence(*s, 0.5);
+  testConvergence(*s, 0.5);
   EXPECT_EQ(s->MaxDif, 0.5);
-  EXPECT_EQ(s->Converged, 1);
+  EXPECT_TRUE(s->Converged);
   EXPECT_EQ(s->PreviousFitted(2, 3, 2), 5.0);
-  TestConvergence(*s, -1.0);
+  testConvergence(*s, -1.0);
   EXPECT_EQ(s->MaxDif, 0.0);
-  EXPECT_EQ(s->Converged, 0);
+  EXPECT_FALSE(s->Converged);
 }
 
 
@@ -165,7 +165,7 @@ TEST(NewtonSteps, SumBeyondTheRangeOfARealLeavesTheParameter) {
   const std::vector<Case> cases = {
       {"row effects: the expected margin of row 3",
        [](AssociationState& s) { s.ConstantTau(1) = 709.0; },
-       [](AssociationState& s, FittingWork& w) { return UpdateMainEffects(kRowMargins, s, w); },
+       [](AssociationState& s, FittingWork& w) { return updateMainEffects(kRowMargins, s, w); },
        [](const AssociationState& s, int k) { return s.RowTau(3, k); }},
       {"row scores: the denominator of row 1",
        [](AssociationState& s) {
@@ -174,7 +174,7 @@ TEST(NewtonSteps, SumBeyondTheRangeOfARealLeavesTheParameter) {
          for (int a = 1; a <= 3; ++a) s.MU(a, 1, 1) = (a - 2) * 1e-3;
        },
        [](AssociationState& s, FittingWork& w) {
-         return UpdateScores(kRowMargins, s.MU, s.NU, s.restrictions.MU, s, w);
+         return updateScores(kRowMargins, s.MU, s.NU, s.Restrictions.MU, s, w);
        },
        [](const AssociationState& s, int k) { return s.MU(1, 1, k); }},
       {"association: the denominator of PHI",
@@ -183,7 +183,7 @@ TEST(NewtonSteps, SumBeyondTheRangeOfARealLeavesTheParameter) {
          s.PHI(1, 1) = 0.01;
          for (int a = 1; a <= 3; ++a) s.MU(a, 1, 1) = (a - 2) * 10.0;
        },
-       [](AssociationState& s, FittingWork& w) { return UpdateAssociation(s, w); },
+       [](AssociationState& s, FittingWork& w) { return updateAssociation(s, w); },
        [](const AssociationState& s, int k) { return s.PHI(1, k); }},
   };
   for (const Case& c : cases) {
@@ -238,7 +238,7 @@ TEST(FittedTotalsDiffer, GapsAgainstTheBound) {
     }
     s->FittedCounts(c.row, c.column, c.group) += c.shift;
     auto work = std::make_unique<FittingWork>();
-    EXPECT_EQ(FittedTotalsDiffer(*s, c.tolerance, *work), c.differ) << c.name;
+    EXPECT_EQ(fittedTotalsDiffer(*s, c.tolerance, *work), c.differ) << c.name;
   }
 }
 
@@ -249,22 +249,22 @@ TEST(FittedTotalsDiffer, ConvergedFitsWithoutOrthogonalisationPass) {
   for (const int dimensions : {1, 2}) {
     for (const double tolerance : {0.0010000000474974513, 1e-9}) {
       auto s = std::make_unique<AssociationState>();
-      s->dims = {4, 5, 2, dimensions};
+      s->Dims = {4, 5, 2, dimensions};
       for (int k = 1; k <= 2; ++k) {
         for (int i = 1; i <= 4; ++i) {
           for (int j = 1; j <= 5; ++j) s->ObservedCounts(i, j, k) = 5 + (7 * i * j + 3 * k * (i + 2 * j)) % 23;
         }
       }
       auto start = std::make_unique<StartingWork>();
-      ComputeStartingValues(*s, *start);
+      computeStartingValues(*s, *start);
       auto work = std::make_unique<FittingWork>();
-      const FitControl control{tolerance, 100000, dimensions == 1, dimensions == 1};
+      const FitControl control{tolerance, dimensions == 1, dimensions == 1};
       CycleOutcome outcome = CycleOutcome::Continue;
       for (int cycle = 1; cycle <= 100000 && outcome == CycleOutcome::Continue; ++cycle) {
-        outcome = RunFittingCycle(cycle, *s, *work, control);
+        outcome = runFittingCycle(cycle, *s, *work, control);
       }
       ASSERT_EQ(outcome, CycleOutcome::Converged) << dimensions << " " << tolerance;
-      EXPECT_FALSE(FittedTotalsDiffer(*s, tolerance, *work)) << dimensions << " " << tolerance;
+      EXPECT_FALSE(fittedTotalsDiffer(*s, tolerance, *work)) << dimensions << " " << tolerance;
     }
   }
 }
@@ -283,7 +283,7 @@ TEST(FittingCycleDeathTest, DivergingFitEndsWithoutATrap) {
   for (const Case& c : cases) {
     auto run = [&c] {
       auto s = std::make_unique<AssociationState>();
-      s->dims = c.dims;
+      s->Dims = c.dims;
       const double pattern[] = {-1, -1, -1, 9, -1, -1, -1, -1, -1, 10, -1, 19, -1, 25, -1, -1, -1, 20, -1, 44};
       int n = 0;
       for (int k = 1; k <= c.dims.GroupCount; ++k) {
@@ -294,11 +294,11 @@ TEST(FittingCycleDeathTest, DivergingFitEndsWithoutATrap) {
       auto start = std::make_unique<StartingWork>();
       auto work = std::make_unique<FittingWork>();
       frame::enableFloatingPointTraps();
-      ComputeStartingValues(*s, *start);
-      const FitControl control{1e-3, 1000, c.orthogonalize, c.orthogonalize};
+      computeStartingValues(*s, *start);
+      const FitControl control{1e-3, c.orthogonalize, c.orthogonalize};
       CycleOutcome outcome = CycleOutcome::Continue;
       for (int cycle = 1; cycle <= 1000 && outcome == CycleOutcome::Continue; ++cycle) {
-        outcome = RunFittingCycle(cycle, *s, *work, control);
+        outcome = runFittingCycle(cycle, *s, *work, control);
       }
       std::_Exit(0);
     };

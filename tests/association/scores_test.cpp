@@ -21,7 +21,7 @@ namespace {
 // scores and unequal weights.
 std::unique_ptr<AssociationState> scoredState() {
   auto s = std::make_unique<AssociationState>();
-  s->dims = {4, 5, 2, 3};
+  s->Dims = {4, 5, 2, 3};
   for (int k = 1; k <= 2; ++k) {
     s->ConstantTau(k) = 1.5 + 0.1 * k;
     for (int i = 1; i <= 4; ++i) {
@@ -50,9 +50,9 @@ TEST(CenterScores, KeepsFittedCountsAndCentresTheScores) {
   auto s = scoredState();
   auto before = std::make_unique<CountTable>();
   auto after = std::make_unique<CountTable>();
-  ASSERT_TRUE(ComputeFittedCounts(*before, *s));
-  CenterScores(*s);
-  ASSERT_TRUE(ComputeFittedCounts(*after, *s));
+  ASSERT_TRUE(computeFittedCounts(*before, *s));
+  centerScores(*s);
+  ASSERT_TRUE(computeFittedCounts(*after, *s));
   for (int k = 1; k <= 2; ++k) {
     for (int i = 1; i <= 4; ++i) {
       for (int j = 1; j <= 5; ++j) {
@@ -81,11 +81,11 @@ class NormalizeScoresCases : public ::testing::TestWithParam<NormalizeCase> {};
 TEST_P(NormalizeScoresCases, UnitLengthsAndOrthogonality) {
   const NormalizeCase& c = GetParam();
   auto s = scoredState();
-  s->dims.DimensionCount = c.dimensions;
+  s->Dims.DimensionCount = c.dimensions;
   DimensionFlags flags{};
   for (int m = 1; m <= 3; ++m) flags[m] = c.flags[m - 1];
   const auto phi = s->PHI;
-  NormalizeScores(s->MU, 4, s->RowWeights, flags, c.skip, s->dims);
+  normalizeScores(s->MU, 4, s->RowWeights, flags, c.skip, s->Dims);
   int restricted = 0, pivot = 0;
   for (int m = 1; m <= c.dimensions; ++m) {
     if (flags[m] == 1) {
@@ -122,14 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                       NormalizeCase{"MixedSkipped", {0, 1, 0}, true, 3}),
     [](const ::testing::TestParamInfo<NormalizeCase>& info) { return info.param.name; });
 
-TEST(NormalizeScores, MixedCaseMatchesTheStatedSteps) {
+TEST(NormalizeScores, MixedCaseProjectsOffThePivotOnly) {
   // MU flags 0, 1, 0: dimension 2 normalised first; 1 and 3 projected off
   // dimension 2 only, then normalised.
   auto s = scoredState();
   auto expected = scoredState();
   DimensionFlags flags{};
   flags[2] = 1;
-  NormalizeScores(s->MU, 4, s->RowWeights, flags, false, s->dims);
+  normalizeScores(s->MU, 4, s->RowWeights, flags, false, s->Dims);
   for (int k = 1; k <= 2; ++k) {
     auto& x = expected->MU;
     const auto& v = expected->RowWeights;
@@ -151,12 +151,12 @@ TEST(NormalizeScores, MixedCaseMatchesTheStatedSteps) {
 
 TEST(NormalizeScores, ZeroLengthDimensionIsLeftAsItIs) {
   auto s = scoredState();
-  s->dims.DimensionCount = 2;
+  s->Dims.DimensionCount = 2;
   for (int k = 1; k <= 2; ++k) {
     for (int i = 1; i <= 4; ++i) s->MU(i, 2, k) = 0.0;
   }
   DimensionFlags flags{};
-  NormalizeScores(s->MU, 4, s->RowWeights, flags, false, s->dims);
+  normalizeScores(s->MU, 4, s->RowWeights, flags, false, s->Dims);
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(s->MU(i, 2, 1), 0.0);
   EXPECT_NEAR(inner(s->MU, s->RowWeights, 4, 1, 1, 1), 1.0, 1e-14);
 }
@@ -171,7 +171,7 @@ TEST(NormalizeScores, ScoresBeyondTheRangeOfTheSumsAreLeftAsTheyAre) {
     for (int i = 1; i <= 4; ++i) s->MU(i, 3, 1) = 1e160 * i;
     auto before = std::make_unique<ScoreTable>(s->MU);
     frame::enableFloatingPointTraps();
-    NormalizeScores(s->MU, 4, s->RowWeights, flags, false, s->dims);
+    normalizeScores(s->MU, 4, s->RowWeights, flags, false, s->Dims);
     fedisableexcept(FE_ALL_EXCEPT);
     std::feclearexcept(FE_ALL_EXCEPT);
     for (int m = 1; m <= 3; ++m) {
@@ -194,7 +194,7 @@ TEST(CenterScores, ScoresBeyondTheRangeOfTheSumsAreLeftAsTheyAre) {
     for (int i = 1; i <= 4; ++i) s->MU(i, 3, 1) = scores[i - 1];
     const auto before = std::make_unique<AssociationState>(*s);
     frame::enableFloatingPointTraps();
-    CenterScores(*s);
+    centerScores(*s);
     fedisableexcept(FE_ALL_EXCEPT);
     std::feclearexcept(FE_ALL_EXCEPT);
     EXPECT_EQ(s->ConstantTau(1), before->ConstantTau(1));

@@ -1,4 +1,4 @@
-// Sections 6 to 9 written from hand-built states: the records are laid out
+// The parameter sections written from hand-built states: the records are laid out
 // by hand from the section layouts; the numbers are worked out on paper.
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ void expectLines(const Lines& actual, const Lines& expected) {
 // PHI * MU * NU of cell (1,1) is ln(10*40/(20*30))/4.
 AssociationState pinnedExample() {
   AssociationState s;
-  s.dims = {2, 2, 1, 1};
+  s.Dims = {2, 2, 1, 1};
   const double l11 = std::log(10.0), l12 = std::log(20.0), l21 = std::log(30.0), l22 = std::log(40.0);
   const double c = (l11 + l12 + l21 + l22) / 4;
   s.ConstantTau(1) = c;
@@ -111,7 +111,7 @@ TEST(SectionsReport, SaturatedTwoByTwoParameterPage) {
 
 TEST(SectionsReport, IndependenceModelHasNoAssociationLists) {
   AssociationState s = pinnedExample();
-  s.dims.DimensionCount = 0;
+  s.Dims.DimensionCount = 0;
   s.AssociationOptions[5] = s.AssociationOptions[6] = s.AssociationOptions[9] = 1;
   const Lines all = written(s);
   ASSERT_EQ(all.size(), 20u);
@@ -126,7 +126,7 @@ TEST(SectionsReport, IndependenceModelHasNoAssociationLists) {
 // Row 2 is 0 on both axes (no inertia), rows 1 and 3 are identical.
 AssociationState twoDimensionState() {
   AssociationState s;
-  s.dims = {3, 2, 1, 2};
+  s.Dims = {3, 2, 1, 2};
   s.ConstantTau(1) = 1.5;
   s.RowTau(1, 1) = 0.1;
   s.RowTau(2, 1) = -0.2;
@@ -332,12 +332,12 @@ TEST(SectionsReport, EachOptionAlone) {
 
 // Two groups; group 2 has the state of the two-dimension case with its PHI
 // of dimension 1 negative.  Its dimension-1 adjusted scores are asterisks,
-// one warning follows the closing rule, and sections 8 and 9 hold group 1
-// alone.
+// one warning follows the closing rule, and the pair statistics and point
+// contributions hold group 1 alone.
 TEST(SectionsReport, NegativeAssociationParameter) {
   AssociationState s = twoDimensionState();
   s.AssociationOptions[9] = 0;
-  s.dims.GroupCount = 2;
+  s.Dims.GroupCount = 2;
   s.ConstantTau(2) = -0.5;
   for (int i = 1; i <= 3; ++i) {
     s.RowTau(i, 2) = s.RowTau(i, 1);
@@ -443,10 +443,10 @@ TEST(SectionsReport, NegativeAssociationParameter) {
 
 // Negative parameters on several groups and dimensions: one warning each,
 // in group order and then dimension order; with every group left out,
-// sections 8 and 9 write nothing.
+// the pair statistics and point contributions write nothing.
 TEST(SectionsReport, NegativeParametersInEveryGroup) {
   AssociationState s = twoDimensionState();
-  s.dims.GroupCount = 2;
+  s.Dims.GroupCount = 2;
   s.PHI(1, 1) = -1.0;
   s.PHI(2, 1) = -2.0;
   s.PHI(1, 2) = 1.0;

@@ -1,4 +1,4 @@
-// The pair statistics of section 8 and the point shares of section 9
+// The pair statistics and the point shares of the parameter sections
 // against hand computations.  Sums, quotients and roots below are worked
 // out on paper from the scores and weights of each case.
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ constexpr double kTight = 1e-12;
 struct PairCase {
   std::string name;
   std::vector<double> x, y, w;
-  double Sxy, Sxx, Syy, Sdd;
+  double sxy, sxx, syy, sdd;
   std::optional<double> corr;
   double dist;
   std::optional<double> b1, s1, t1, b2, s2, t2;
@@ -65,12 +65,12 @@ TEST(SectionsPairStatistics, HandComputedPairs) {
   for (const PairCase& c : cases) {
     SCOPED_TRACE(c.name);
     const PairStatistics p = computePairStatistics(c.x, c.y, c.w);
-    EXPECT_NEAR(p.Sxy, c.Sxy, kTight);
-    EXPECT_NEAR(p.Sxx, c.Sxx, kTight);
-    EXPECT_NEAR(p.Syy, c.Syy, kTight);
-    EXPECT_NEAR(p.Sdd, c.Sdd, kTight);
-    expectOptional(p.CORR, c.corr, kTight, "CORR");
-    EXPECT_NEAR(p.DIST, c.dist, kTight);
+    EXPECT_NEAR(p.sxy, c.sxy, kTight);
+    EXPECT_NEAR(p.sxx, c.sxx, kTight);
+    EXPECT_NEAR(p.syy, c.syy, kTight);
+    EXPECT_NEAR(p.sdd, c.sdd, kTight);
+    expectOptional(p.correlation, c.corr, kTight, "CORR");
+    EXPECT_NEAR(p.distance, c.dist, kTight);
     expectOptional(p.first.slope, c.b1, kTight, "b1");
     expectOptional(p.first.standardError, c.s1, kTight, "s1");
     expectOptional(p.first.tValue, c.t1, kTight, "t1");
@@ -96,9 +96,9 @@ TEST(SectionsPairStatistics, IdenticalPointsNeverFail) {
   for (std::size_t c = 0; c < points.size(); ++c) {
     SCOPED_TRACE(c);
     const PairStatistics p = computePairStatistics(points[c], points[c], weights[c]);
-    ASSERT_TRUE(p.CORR.has_value());
-    EXPECT_NEAR(*p.CORR, 1.0, 1e-15);
-    EXPECT_EQ(p.DIST, 0.0);
+    ASSERT_TRUE(p.correlation.has_value());
+    EXPECT_NEAR(*p.correlation, 1.0, 1e-15);
+    EXPECT_EQ(p.distance, 0.0);
     for (const Regression* r : {&p.first, &p.second}) {
       ASSERT_TRUE(r->slope.has_value());
       EXPECT_NEAR(*r->slope, 1.0, 1e-15);

@@ -16,13 +16,13 @@ using Table = std::vector<std::vector<double>>;
 
 std::unique_ptr<AssociationState> stateFor(const std::vector<Table>& groups, int dimensions) {
   auto s = std::make_unique<AssociationState>();
-  s->dims.GroupCount = static_cast<int>(groups.size());
-  s->dims.RowCount = static_cast<int>(groups[0].size());
-  s->dims.ColumnCount = static_cast<int>(groups[0][0].size());
-  s->dims.DimensionCount = dimensions;
-  for (int k = 1; k <= s->dims.GroupCount; ++k) {
-    for (int i = 1; i <= s->dims.RowCount; ++i) {
-      for (int j = 1; j <= s->dims.ColumnCount; ++j) {
+  s->Dims.GroupCount = static_cast<int>(groups.size());
+  s->Dims.RowCount = static_cast<int>(groups[0].size());
+  s->Dims.ColumnCount = static_cast<int>(groups[0][0].size());
+  s->Dims.DimensionCount = dimensions;
+  for (int k = 1; k <= s->Dims.GroupCount; ++k) {
+    for (int i = 1; i <= s->Dims.RowCount; ++i) {
+      for (int j = 1; j <= s->Dims.ColumnCount; ++j) {
         s->ObservedCounts(i, j, k) = groups[k - 1][i - 1][j - 1];
       }
     }
@@ -37,7 +37,7 @@ double term(const AssociationState& s, int i, int j, int m, int k) {
 TEST(StartingValues, TwoByTwoExample) {
   auto s = stateFor({{{10, 20}, {30, 40}}}, 1);
   auto work = std::make_unique<StartingWork>();
-  ComputeStartingValues(*s, *work);
+  computeStartingValues(*s, *work);
   EXPECT_NEAR(s->ConstantTau(1), 3.097099, 5e-7);
   EXPECT_NEAR(s->RowTau(1, 1), -0.447940, 5e-7);
   EXPECT_NEAR(s->RowTau(2, 1), 0.447940, 5e-7);
@@ -58,7 +58,7 @@ TEST(StartingValues, CountsAtOrBelowTheFloorEnterAsLogFloor) {
   // Counts 0, 0.001 and -3 all enter as ln 0.001; 0.0011 as its own log.
   auto s = stateFor({{{0.0, 0.001}, {-3.0, 0.0011}}}, 0);
   auto work = std::make_unique<StartingWork>();
-  ComputeStartingValues(*s, *work);
+  computeStartingValues(*s, *work);
   const double floor = std::log(0.001);
   EXPECT_NEAR(s->ConstantTau(1), (3 * floor + std::log(0.0011)) / 4, 1e-13);
   EXPECT_NEAR(s->RowTau(1, 1), 0.0 - (std::log(0.0011) - floor) / 4, 1e-13);
@@ -70,8 +70,8 @@ TEST(StartingValues, RowWeightScalesTheResidualRow) {
   auto weighted = stateFor({t}, 2);
   weighted->RowWeights(2, 1) = 4.0;
   auto work = std::make_unique<StartingWork>();
-  ComputeStartingValues(*plain, *work);
-  ComputeStartingValues(*weighted, *work);
+  computeStartingValues(*plain, *work);
+  computeStartingValues(*weighted, *work);
   // Scores have unit weighted length; the weighted row's scores are the
   // singular vector entries divided by 2.
   for (int m = 1; m <= 2; ++m) {
@@ -98,11 +98,11 @@ TEST(StartingValues, RowWeightScalesTheResidualRow) {
 TEST(StartingValues, RestrictedPhiIsTheShareWeightedMean) {
   // Totals 100 and 300 (over cells of positive weight).
   auto s = stateFor({{{10, 40}, {30, 20}}, {{60, 90}, {100, 50}}}, 1);
-  s->restrictions.PHI[1] = 1;
+  s->Restrictions.PHI[1] = 1;
   auto work = std::make_unique<StartingWork>();
   auto free = stateFor({{{10, 40}, {30, 20}}, {{60, 90}, {100, 50}}}, 1);
-  ComputeStartingValues(*free, *work);
-  ComputeStartingValues(*s, *work);
+  computeStartingValues(*free, *work);
+  computeStartingValues(*s, *work);
   const double expected = 0.25 * free->PHI(1, 1) + 0.75 * free->PHI(1, 2);
   EXPECT_NEAR(s->PHI(1, 1), expected, 1e-15);
   EXPECT_NEAR(s->PHI(1, 2), expected, 1e-15);
@@ -113,7 +113,7 @@ TEST(StartingValues, StructuralZerosLeaveTheGroupTotals) {
   auto s = stateFor({{{10, 40}, {30, 20}}, {{60, 90}, {100, 50}}}, 1);
   s->CellWeights(1, 1, 2) = 0.0;  // group 2 total 240
   auto work = std::make_unique<StartingWork>();
-  ComputeStartingValues(*s, *work);
+  computeStartingValues(*s, *work);
   EXPECT_EQ(work->groupTotals(1), 100.0);
   EXPECT_EQ(work->groupTotals(2), 240.0);
   EXPECT_EQ(work->grandTotal, 340.0);
@@ -133,11 +133,11 @@ TEST_P(SignAlignment, RestrictedScoresKeepEachGroupsTerm) {
   const Table g1{{10, 20}, {30, 40}};
   const Table& g2 = c.mirror;
   auto s = stateFor({g1, g2}, 1);
-  s->restrictions.PHI[1] = c.phi;
-  s->restrictions.MU[1] = c.mu;
-  s->restrictions.NU[1] = c.nu;
+  s->Restrictions.PHI[1] = c.phi;
+  s->Restrictions.MU[1] = c.mu;
+  s->Restrictions.NU[1] = c.nu;
   auto work = std::make_unique<StartingWork>();
-  ComputeStartingValues(*s, *work);
+  computeStartingValues(*s, *work);
   const double r1 = std::log(10.0 * 40 / (20.0 * 30)) / 4;
   for (int a = 1; a <= 2; ++a) {
     // Restricted scores are equal and not cancelled to 0.
@@ -174,11 +174,11 @@ TEST(StartingValues, AgreeingSignsAreNotFlipped) {
   const Table g{{10, 20}, {30, 40}};
   auto free = stateFor({g, g}, 1);
   auto s = stateFor({g, g}, 1);
-  s->restrictions.MU[1] = 1;
-  s->restrictions.NU[1] = 1;
+  s->Restrictions.MU[1] = 1;
+  s->Restrictions.NU[1] = 1;
   auto work = std::make_unique<StartingWork>();
-  ComputeStartingValues(*free, *work);
-  ComputeStartingValues(*s, *work);
+  computeStartingValues(*free, *work);
+  computeStartingValues(*s, *work);
   for (int k = 1; k <= 2; ++k) {
     EXPECT_EQ(s->PHI(1, k), free->PHI(1, k));
     for (int a = 1; a <= 2; ++a) {
@@ -190,18 +190,18 @@ TEST(StartingValues, AgreeingSignsAreNotFlipped) {
 
 TEST(StartingValues, EmptyTableGivesConstantZero) {
   auto s = std::make_unique<AssociationState>();
-  s->dims.GroupCount = 1;
+  s->Dims.GroupCount = 1;
   s->ConstantTau(1) = 5.0;
   auto work = std::make_unique<StartingWork>();
-  ComputeStartingValues(*s, *work);
+  computeStartingValues(*s, *work);
   EXPECT_EQ(s->ConstantTau(1), 0.0);
 }
 
 TEST(StartingValues, RestrictedAverageWithoutCountsUsesEqualShares) {
   auto s = stateFor({{{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}}, 1);
-  s->restrictions.PHI[1] = 1;
+  s->Restrictions.PHI[1] = 1;
   auto work = std::make_unique<StartingWork>();
-  ComputeStartingValues(*s, *work);
+  computeStartingValues(*s, *work);
   EXPECT_EQ(work->grandTotal, 0.0);
   EXPECT_EQ(s->PHI(1, 1), 0.0);
   EXPECT_EQ(s->PHI(1, 2), 0.0);
@@ -210,14 +210,14 @@ TEST(StartingValues, RestrictedAverageWithoutCountsUsesEqualShares) {
   const Table g1{{10, 40}, {30, 20}}, g2{{60, 90}, {100, 50}};
   auto free = stateFor({g1, g2}, 1);
   auto zeros = stateFor({g1, g2}, 1);
-  zeros->restrictions.PHI[1] = 1;
+  zeros->Restrictions.PHI[1] = 1;
   for (int k = 1; k <= 2; ++k) {
     for (int i = 1; i <= 2; ++i) {
       for (int j = 1; j <= 2; ++j) free->CellWeights(i, j, k) = zeros->CellWeights(i, j, k) = 0.0;
     }
   }
-  ComputeStartingValues(*free, *work);
-  ComputeStartingValues(*zeros, *work);
+  computeStartingValues(*free, *work);
+  computeStartingValues(*zeros, *work);
   EXPECT_EQ(work->grandTotal, 0.0);
   const double expected = 0.5 * free->PHI(1, 1) + 0.5 * free->PHI(1, 2);
   EXPECT_NE(free->PHI(1, 1), free->PHI(1, 2));

@@ -1,11 +1,13 @@
 // The decomposition against its defining identities: A = U diag(S) V',
-// U and V orthogonal, S non-negative and non-increasing, and the outcomes
-// stated for the special cases.
+// U and V orthogonal, S non-negative and non-increasing; the special cases
+// (zero rows and columns, bad dimensions, an exhausted sweep budget) and the
+// exact outcome of the extended arithmetic.
 #include "association/svd.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,13 +17,13 @@ namespace {
 constexpr int kCapacity = 8;
 
 struct Decomposition {
-  std::vector<double> a = std::vector<double>(kCapacity * kCapacity, 0.0);
-  std::vector<double> b = std::vector<double>(kCapacity * kCapacity, 0.0);
+  std::vector<double> aStorage = std::vector<double>(kCapacity * kCapacity, 0.0);
+  std::vector<double> bStorage = std::vector<double>(kCapacity * kCapacity, 0.0);
   std::vector<double> s = std::vector<double>(kCapacity, -7.0);
   std::vector<double> work = std::vector<double>(2 * kCapacity, 0.0);
-  std::int32_t status = -1;
-  double& A(int i, int j) { return a[(i - 1) + kCapacity * (j - 1)]; }
-  double& B(int i, int j) { return b[(i - 1) + kCapacity * (j - 1)]; }
+  SvdStatus status = SvdStatus::SweepsExhausted;  // never expected here: must be set
+  double& a(int i, int j) { return aStorage[(i - 1) + kCapacity * (j - 1)]; }
+  double& b(int i, int j) { return bStorage[(i - 1) + kCapacity * (j - 1)]; }
 };
 
 // rows[i][j] is A(i+1, j+1); B starts as the identity of order m.
@@ -30,10 +32,10 @@ Decomposition decompose(const std::vector<std::vector<double>>& rows) {
   const int m = static_cast<int>(rows.size());
   const int n = m == 0 ? 0 : static_cast<int>(rows[0].size());
   for (int i = 1; i <= m; ++i) {
-    for (int j = 1; j <= n; ++j) d.A(i, j) = rows[i - 1][j - 1];
-    d.B(i, i) = 1.0;
+    for (int j = 1; j <= n; ++j) d.a(i, j) = rows[i - 1][j - 1];
+    d.b(i, i) = 1.0;
   }
-  ComputeSingularValueDecomposition(d.a.data(), kCapacity, m, n, d.b.data(), kCapacity, m,
+  computeSingularValueDecomposition(d.aStorage.data(), kCapacity, m, n, d.bStorage.data(), kCapacity, m,
                                     d.s.data(), d.work.data(), d.status);
   return d;
 }
@@ -41,7 +43,7 @@ Decomposition decompose(const std::vector<std::vector<double>>& rows) {
 struct SvdCase {
   std::string name;
   std::vector<std::vector<double>> rows;
-  std::int32_t status;  // -1: rounding decides between 0 and 33
+  std::optional<SvdStatus> status;  // none: rounding decides between complete and rank deficient
 };
 
 class SvdIdentities : public ::testing::TestWithParam<SvdCase> {};
@@ -51,8 +53,8 @@ TEST_P(SvdIdentities, ReconstructsWithOrthogonalFactors) {
   const int m = static_cast<int>(c.rows.size());
   const int n = static_cast<int>(c.rows[0].size());
   Decomposition d = decompose(c.rows);
-  if (c.status >= 0) {
-    EXPECT_EQ(d.status, c.status);
+  if (c.status) {
+    EXPECT_EQ(d.status, *c.status);
   }
   double scale = 1.0;
   for (const auto& row : c.rows) {
@@ -69,14 +71,14 @@ TEST_P(SvdIdentities, ReconstructsWithOrthogonalFactors) {
   for (int p = 1; p <= n; ++p) {
     for (int q = 1; q <= n; ++q) {
       double dot = 0.0;
-      for (int r = 1; r <= n; ++r) dot += d.A(r, p) * d.A(r, q);
+      for (int r = 1; r <= n; ++r) dot += d.a(r, p) * d.a(r, q);
       EXPECT_NEAR(dot, p == q ? 1.0 : 0.0, 1e-13) << "V columns " << p << "," << q;
     }
   }
   for (int p = 1; p <= m; ++p) {
     for (int q = 1; q <= m; ++q) {
       double dot = 0.0;
-      for (int r = 1; r <= m; ++r) dot += d.B(p, r) * d.B(q, r);
+      for (int r = 1; r <= m; ++r) dot += d.b(p, r) * d.b(q, r);
       EXPECT_NEAR(dot, p == q ? 1.0 : 0.0, 1e-13) << "U' rows " << p << "," << q;
     }
   }
@@ -84,7 +86,7 @@ TEST_P(SvdIdentities, ReconstructsWithOrthogonalFactors) {
   for (int i = 1; i <= m; ++i) {
     for (int j = 1; j <= n; ++j) {
       double sum = 0.0;
-      for (int k = 1; k <= std::min(m, n); ++k) sum += d.B(k, i) * d.s[k - 1] * d.A(j, k);
+      for (int k = 1; k <= std::min(m, n); ++k) sum += d.b(k, i) * d.s[k - 1] * d.a(j, k);
       EXPECT_NEAR(sum, c.rows[i - 1][j - 1], eps) << "A(" << i << "," << j << ")";
     }
   }
@@ -93,56 +95,56 @@ TEST_P(SvdIdentities, ReconstructsWithOrthogonalFactors) {
 INSTANTIATE_TEST_SUITE_P(
     Matrices, SvdIdentities,
     ::testing::Values(
-        SvdCase{"OneByOne", {{-2.0}}, kSvdComplete},
-        SvdCase{"Diagonal", {{1.0, 0.0}, {0.0, 3.0}}, kSvdComplete},
-        SvdCase{"Square", {{4.0, 1.0, -2.0}, {1.0, 2.0, 0.5}, {-2.0, 0.5, 3.0}}, kSvdComplete},
-        SvdCase{"Tall", {{1, 2, 3}, {4, 5, 6}, {7, 8, 10}, {-1, 0.5, 2}, {3, -2, 1}}, kSvdComplete},
-        SvdCase{"Wide", {{1, 2, 3, 4, 5}, {2, -1, 0, 3, 1}, {0.5, 0.25, -3, 2, 2}}, kSvdComplete},
-        SvdCase{"MoreColumnsThanRows", {{1, 2, 3}, {4, 5, 6}}, kSvdComplete},
-        SvdCase{"RankDeficient", {{1, 2, 3}, {4, 5, 6}, {5, 7, 9}}, -1},
-        SvdCase{"ZeroColumn", {{1, 0, 2}, {3, 0, 4}, {5, 0, 7}}, kSvdRankDeficient},
-        SvdCase{"ZeroFirstColumns", {{0, 0, 2}, {0, 0, 4}, {0, 0, 7}}, kSvdRankDeficient},
-        SvdCase{"ZeroRow", {{1, 2, 3}, {0, 0, 0}, {4, 5, 7}}, kSvdRankDeficient},
-        SvdCase{"ZeroFirstRow", {{0, 0}, {1, 2}, {3, 5}}, kSvdComplete},
+        SvdCase{"OneByOne", {{-2.0}}, SvdStatus::Complete},
+        SvdCase{"Diagonal", {{1.0, 0.0}, {0.0, 3.0}}, SvdStatus::Complete},
+        SvdCase{"Square", {{4.0, 1.0, -2.0}, {1.0, 2.0, 0.5}, {-2.0, 0.5, 3.0}}, SvdStatus::Complete},
+        SvdCase{"Tall", {{1, 2, 3}, {4, 5, 6}, {7, 8, 10}, {-1, 0.5, 2}, {3, -2, 1}}, SvdStatus::Complete},
+        SvdCase{"Wide", {{1, 2, 3, 4, 5}, {2, -1, 0, 3, 1}, {0.5, 0.25, -3, 2, 2}}, SvdStatus::Complete},
+        SvdCase{"MoreColumnsThanRows", {{1, 2, 3}, {4, 5, 6}}, SvdStatus::Complete},
+        SvdCase{"RankDeficient", {{1, 2, 3}, {4, 5, 6}, {5, 7, 9}}, std::nullopt},
+        SvdCase{"ZeroColumn", {{1, 0, 2}, {3, 0, 4}, {5, 0, 7}}, SvdStatus::RankDeficient},
+        SvdCase{"ZeroFirstColumns", {{0, 0, 2}, {0, 0, 4}, {0, 0, 7}}, SvdStatus::RankDeficient},
+        SvdCase{"ZeroRow", {{1, 2, 3}, {0, 0, 0}, {4, 5, 7}}, SvdStatus::RankDeficient},
+        SvdCase{"ZeroFirstRow", {{0, 0}, {1, 2}, {3, 5}}, SvdStatus::Complete},
         SvdCase{"DoubleCentred", {{0.3, -0.1, -0.2}, {-0.5, 0.2, 0.3}, {0.2, -0.1, -0.1}},
-                kSvdRankDeficient},
-        SvdCase{"EqualValues", {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}}, kSvdComplete}),
+                SvdStatus::RankDeficient},
+        SvdCase{"EqualValues", {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}}, SvdStatus::Complete}),
     [](const ::testing::TestParamInfo<SvdCase>& info) { return info.param.name; });
 
 TEST(Svd, OneByOneNegative) {
   Decomposition d = decompose({{-2.0}});
-  EXPECT_EQ(d.status, kSvdComplete);
+  EXPECT_EQ(d.status, SvdStatus::Complete);
   EXPECT_EQ(d.s[0], 2.0);
-  EXPECT_EQ(d.A(1, 1), -1.0);
-  EXPECT_EQ(d.B(1, 1), 1.0);
+  EXPECT_EQ(d.a(1, 1), -1.0);
+  EXPECT_EQ(d.b(1, 1), 1.0);
 }
 
 TEST(Svd, ZeroMatrixGivesIdentityAndNoChangeToB) {
   Decomposition d = decompose({{0, 0}, {0, 0}, {0, 0}});
-  EXPECT_EQ(d.status, kSvdRankDeficient);
+  EXPECT_EQ(d.status, SvdStatus::RankDeficient);
   for (int k = 1; k <= 2; ++k) EXPECT_EQ(d.s[k - 1], 0.0);
   for (int i = 1; i <= 2; ++i) {
-    for (int j = 1; j <= 2; ++j) EXPECT_EQ(d.A(i, j), i == j ? 1.0 : 0.0);
+    for (int j = 1; j <= 2; ++j) EXPECT_EQ(d.a(i, j), i == j ? 1.0 : 0.0);
   }
   for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 3; ++j) EXPECT_EQ(d.B(i, j), i == j ? 1.0 : 0.0);
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(d.b(i, j), i == j ? 1.0 : 0.0);
   }
 }
 
 TEST(Svd, ZeroColumnHasUnitVectorOfItsPosition) {
   Decomposition d = decompose({{1, 0, 2}, {3, 0, 4}, {5, 0, 7}});
   EXPECT_EQ(d.s[2], 0.0);
-  EXPECT_EQ(d.A(1, 3), 0.0);
-  EXPECT_EQ(d.A(2, 3), 1.0);
-  EXPECT_EQ(d.A(3, 3), 0.0);
+  EXPECT_EQ(d.a(1, 3), 0.0);
+  EXPECT_EQ(d.a(2, 3), 1.0);
+  EXPECT_EQ(d.a(3, 3), 0.0);
   // The other right vectors have no weight in the zero column.
-  EXPECT_EQ(d.A(2, 1), 0.0);
-  EXPECT_EQ(d.A(2, 2), 0.0);
+  EXPECT_EQ(d.a(2, 1), 0.0);
+  EXPECT_EQ(d.a(2, 2), 0.0);
 }
 
 TEST(Svd, MoreColumnsThanRowsHasZeroThirdValue) {
   Decomposition d = decompose({{1, 2, 3}, {4, 5, 6}});
-  EXPECT_EQ(d.status, kSvdComplete);
+  EXPECT_EQ(d.status, SvdStatus::Complete);
   EXPECT_NEAR(d.s[2], 0.0, 1e-15);
   EXPECT_GT(d.s[1], 0.1);
 }
@@ -150,13 +152,13 @@ TEST(Svd, MoreColumnsThanRowsHasZeroThirdValue) {
 TEST(Svd, BadDimensionsChangeNothing) {
   for (auto [m, n] : {std::pair{0, 2}, std::pair{2, 0}, std::pair{-1, 1}}) {
     Decomposition d;
-    d.A(1, 1) = 5.0;
-    d.B(1, 1) = 6.0;
-    ComputeSingularValueDecomposition(d.a.data(), kCapacity, m, n, d.b.data(), kCapacity, 1,
+    d.a(1, 1) = 5.0;
+    d.b(1, 1) = 6.0;
+    computeSingularValueDecomposition(d.aStorage.data(), kCapacity, m, n, d.bStorage.data(), kCapacity, 1,
                                       d.s.data(), d.work.data(), d.status);
-    EXPECT_EQ(d.status, kSvdBadDimensions);
-    EXPECT_EQ(d.A(1, 1), 5.0);
-    EXPECT_EQ(d.B(1, 1), 6.0);
+    EXPECT_EQ(d.status, SvdStatus::BadDimensions);
+    EXPECT_EQ(d.a(1, 1), 5.0);
+    EXPECT_EQ(d.b(1, 1), 6.0);
     EXPECT_EQ(d.s[0], -7.0);
   }
 }
@@ -170,12 +172,12 @@ TEST(Svd, GivensRotationBranches) {
                               GivensCase{0, 0, 0, 1, 0}, GivensCase{0, -2, -2, 0, 1},
                               GivensCase{5, 0, 5, 1, 0}}) {
     double a = g.a, c = -9, s = -9;
-    ComputeGivensRotation(a, g.b, c, s);
+    computeGivensRotation(a, g.b, c, s);
     EXPECT_DOUBLE_EQ(a, g.r) << g.a << "," << g.b;
     EXPECT_DOUBLE_EQ(c, g.c) << g.a << "," << g.b;
     EXPECT_DOUBLE_EQ(s, g.s) << g.a << "," << g.b;
     double x = g.a, y = g.b;
-    ApplyGivensRotation(c, s, x, y);
+    applyGivensRotation(c, s, x, y);
     EXPECT_NEAR(x, g.r, 1e-15);
     EXPECT_NEAR(y, 0.0, 1e-15);
   }
@@ -185,14 +187,14 @@ TEST(Svd, HouseholderReflectorOnThreeFour) {
   double u[2] = {3, 4};
   double up = 0;
   double w[2] = {3, 4};
-  BuildHouseholderReflector(1, 1, 2, 2, u, 1, up, w, 1, 2, 1);
+  buildHouseholderReflector(1, 1, 2, 2, u, 1, up, w, 1, 2, 1);
   EXPECT_DOUBLE_EQ(u[0], -5.0);
   EXPECT_DOUBLE_EQ(up, 8.0);
   EXPECT_DOUBLE_EQ(w[0], -5.0);
   EXPECT_NEAR(w[1], 0.0, 1e-15);
   // Mode 2 applies the same reflector to another vector, keeping its length.
   double w2[2] = {1, 0};
-  BuildHouseholderReflector(2, 1, 2, 2, u, 1, up, w2, 1, 2, 1);
+  buildHouseholderReflector(2, 1, 2, 2, u, 1, up, w2, 1, 2, 1);
   EXPECT_NEAR(w2[0], -0.6, 1e-15);
   EXPECT_NEAR(w2[1], -0.8, 1e-15);
 }
@@ -209,13 +211,13 @@ TEST(Svd, HouseholderOnTinyColumnReflectsExactly) {
     double u[2] = {3 * c.scale, 4 * c.scale};
     double up = 0.0;
     double w[2] = {1, 2};
-    BuildHouseholderReflector(1, 1, 2, 2, u, 1, up, w, 1, 2, 1);
+    buildHouseholderReflector(1, 1, 2, 2, u, 1, up, w, 1, 2, 1);
     EXPECT_NEAR(u[0] / c.scale, -5.0, 1e-12) << c.scale;
     EXPECT_NEAR(w[0], -2.2, 1e-12) << c.scale;
     EXPECT_NEAR(w[1], 0.4, 1e-12) << c.scale;
     // Mode 2 applies the same reflector to a column of ordinary values.
     double w2[2] = {2, -1};
-    BuildHouseholderReflector(2, 1, 2, 2, u, 1, up, w2, 1, 2, 1);
+    buildHouseholderReflector(2, 1, 2, 2, u, 1, up, w2, 1, 2, 1);
     EXPECT_NEAR(w2[0], -0.4, 1e-12) << c.scale;
     EXPECT_NEAR(w2[1], -2.2, 1e-12) << c.scale;
   }
@@ -225,9 +227,9 @@ TEST(Svd, HouseholderDoesNothingOnBadIndices) {
   double u[3] = {3, 4, 5};
   double up = 1.5;
   double w[3] = {1, 2, 3};
-  BuildHouseholderReflector(1, 2, 2, 3, u, 1, up, w, 1, 3, 1);  // p >= l1
-  BuildHouseholderReflector(1, 0, 2, 3, u, 1, up, w, 1, 3, 1);  // p <= 0
-  BuildHouseholderReflector(1, 1, 4, 3, u, 1, up, w, 1, 3, 1);  // l1 > last
+  buildHouseholderReflector(1, 2, 2, 3, u, 1, up, w, 1, 3, 1);  // p >= l1
+  buildHouseholderReflector(1, 0, 2, 3, u, 1, up, w, 1, 3, 1);  // p <= 0
+  buildHouseholderReflector(1, 1, 4, 3, u, 1, up, w, 1, 3, 1);  // l1 > last
   EXPECT_EQ(u[0], 3);
   EXPECT_EQ(up, 1.5);
   EXPECT_EQ(w[0], 1);
@@ -263,9 +265,9 @@ TEST(Svd, DiagonalizationCancelsBehindAZeroDiagonal) {
     std::vector<double> q = c.q, e = c.e;
     std::vector<double> v(n * n, 0.0), b(n * n, 0.0);
     for (int i = 0; i < n; ++i) v[i + n * i] = b[i + n * i] = 1.0;
-    std::int32_t status = -1;
-    DiagonalizeBidiagonal(q.data(), e.data(), n, v.data(), n, n, b.data(), n, n, status);
-    EXPECT_NE(status, kSvdSweepsExhausted);
+    SvdStatus status = SvdStatus::SweepsExhausted;
+    diagonalizeBidiagonal(q.data(), e.data(), n, v.data(), n, n, b.data(), n, n, status);
+    EXPECT_NE(status, SvdStatus::SweepsExhausted);
     for (int k = 1; k < n; ++k) EXPECT_GE(q[k - 1], q[k]);
     // The bidiagonal matrix is U diag(q) V' with U' returned in B.
     for (int i = 1; i <= n; ++i) {
@@ -282,7 +284,7 @@ TEST(Svd, DiagonalizationCancelsBehindAZeroDiagonal) {
 
 // Bidiagonal forms whose superdiagonal the sweeps cannot make negligible by
 // the extended-precision test: the budget of 10 x n sweeps for the whole
-// call runs out (status 129) and every later value gets at most one more
+// call runs out (SweepsExhausted) and every later value gets at most one more
 // sweep.  Expected values from tests/association/tools/bidiagonal_ext.py,
 // which emulates the extended arithmetic exactly; with a budget reset per
 // singular value the seven-element case ends differently.
@@ -318,9 +320,9 @@ TEST(Svd, SweepBudgetOfTheWholeCallRunsOut) {
     std::vector<double> q = c.q, e = c.e;
     std::vector<double> v(n * n, 0.0), b(n * n, 0.0);
     for (int i = 0; i < n; ++i) v[i + n * i] = b[i + n * i] = 1.0;
-    std::int32_t status = -1;
-    DiagonalizeBidiagonal(q.data(), e.data(), n, v.data(), n, n, b.data(), n, n, status);
-    EXPECT_EQ(status, kSvdSweepsExhausted) << "n = " << n;
+    SvdStatus status = SvdStatus::Complete;
+    diagonalizeBidiagonal(q.data(), e.data(), n, v.data(), n, n, b.data(), n, n, status);
+    EXPECT_EQ(status, SvdStatus::SweepsExhausted) << "n = " << n;
     for (int i = 0; i < n; ++i) {
       EXPECT_EQ(q[i], c.wantQ[i]) << "n = " << n << ", q(" << i + 1 << ")";
       EXPECT_EQ(e[i], c.wantE[i]) << "n = " << n << ", e(" << i + 1 << ")";
@@ -368,16 +370,16 @@ TEST(Svd, ExactOutcomeOfTheExtendedArithmetic) {
     Decomposition d = decompose(c.rows);
     const int m = static_cast<int>(c.rows.size());
     const int n = static_cast<int>(c.rows[0].size());
-    EXPECT_EQ(d.status, kSvdComplete);
+    EXPECT_EQ(d.status, SvdStatus::Complete);
     for (int j = 1; j <= n; ++j) EXPECT_EQ(d.s[j - 1], c.s[j - 1]) << m << "x" << n << " S(" << j << ")";
     for (int col = 1; col <= n; ++col) {
       for (int r = 1; r <= n; ++r) {
-        EXPECT_EQ(d.A(r, col), c.v[(col - 1) * n + (r - 1)]) << m << "x" << n << " V(" << r << "," << col << ")";
+        EXPECT_EQ(d.a(r, col), c.v[(col - 1) * n + (r - 1)]) << m << "x" << n << " V(" << r << "," << col << ")";
       }
     }
     for (int r = 1; r <= m; ++r) {
       for (int col = 1; col <= m; ++col) {
-        EXPECT_EQ(d.B(r, col), c.u[(r - 1) * m + (col - 1)]) << m << "x" << n << " U'(" << r << "," << col << ")";
+        EXPECT_EQ(d.b(r, col), c.u[(r - 1) * m + (col - 1)]) << m << "x" << n << " U'(" << r << "," << col << ")";
       }
     }
   }

@@ -27,21 +27,21 @@ Outcome runFit(const AssociationState& base, double tol, int maxit, bool orthoRo
   auto s = std::make_unique<AssociationState>(base);
   auto start = std::make_unique<StartingWork>();
   auto work = std::make_unique<FittingWork>();
-  ComputeStartingValues(*s, *start);
-  FitControl control{tol, maxit, orthoRows, orthoCols};
+  computeStartingValues(*s, *start);
+  FitControl control{tol, orthoRows, orthoCols};
   CycleOutcome out = CycleOutcome::Continue;
   int cycle = 1;
   for (; cycle <= maxit; ++cycle) {
-    out = RunFittingCycle(cycle, *s, *work, control);
+    out = runFittingCycle(cycle, *s, *work, control);
     if (out != CycleOutcome::Continue) break;
   }
-  if (out != CycleOutcome::Converged) ComputeFittedCounts(s->FittedCounts, *s);
-  const TableDims& d = s->dims;
+  if (out != CycleOutcome::Converged) computeFittedCounts(s->FittedCounts, *s);
+  const TableDims& d = s->Dims;
   double fcrit = 0, relgap = 0;
   for (int sel : {kRowMargins, kColumnMargins}) {
     bool rows = sel == kRowMargins;
-    SumMargins(sel, s->ObservedCounts, work->observedMargin, *s);
-    SumMargins(sel, s->FittedCounts, work->expectedMargin, *s);
+    sumMargins(sel, s->ObservedCounts, work->observedMargin, *s);
+    sumMargins(sel, s->FittedCounts, work->expectedMargin, *s);
     int count = rows ? d.RowCount : d.ColumnCount, across = rows ? d.ColumnCount : d.RowCount;
     for (int k = 1; k <= d.GroupCount; ++k)
       for (int a = 1; a <= count; ++a) {
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     auto s = std::make_unique<AssociationState>();
     int nr = uni(3, 10), nc = uni(3, 10), ng = uni(1, 4);
     int nd = std::min(uni(1, 3), std::min(nr, nc) - 1);
-    s->dims = {nr, nc, ng, nd};
+    s->Dims = {nr, nc, ng, nd};
     // Counts of moderate size: Poisson around an association model with
     // random margins and scores of up to three dimensions.
     double scale = std::exp(std::uniform_real_distribution<double>(std::log(3.0), std::log(80.0))(rng));
