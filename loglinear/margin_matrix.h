@@ -12,8 +12,8 @@ namespace loglinear {
 
 // TABLE takes one level count per token of columns 6 to 80, each a blank
 // and at least one digit before the blank that ends it, so a table has at
-// most 37 variables.
-constexpr std::int32_t kMaxVariables = 37;
+// most 37 variables; the arrays sized by this bound keep three to spare.
+constexpr std::int32_t kMaxVariables = 40;
 
 // The variables of the current table and their level counts, read once
 // from the level counts of the work array.
