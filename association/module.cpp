@@ -199,7 +199,7 @@ frame::Flow AssociationModule::execute(frame::Frame& frame) {
       }
     }
   }
-  const AnalysisSettings settings{frame.settings().tolerance64, frame.settings().maxIterations};
+  const AnalysisSettings settings{frame.settings().Tolerance64, frame.settings().MaxIterations};
   runAssociationAnalysis(state_, work_, settings, frame.report(), frame.console());
   return frame::Flow::Continue;
 }

@@ -16,8 +16,8 @@
 namespace frame {
 
 bool CommonSettings::freeFormat() const {
-  return dataFormat.size() >= 4 && dataFormat.compare(0, 4, "FREE") == 0 &&
-         dataFormat.find_first_not_of(' ', 4) == std::string::npos;
+  return DataFormat.size() >= 4 && DataFormat.compare(0, 4, "FREE") == 0 &&
+         DataFormat.find_first_not_of(' ', 4) == std::string::npos;
 }
 
 DateTime readClock() {
@@ -248,18 +248,18 @@ Flow Frame::commonStatement(std::string_view keyword, const StatementLine& line,
     report_->write(kComment, {line.columns(8)});
   } else if (keyword == "FOR") {
     if (line.text().find("FREE") != std::string_view::npos) {
-      settings_.dataFormat = "FREE" + std::string(76, ' ');
+      settings_.DataFormat = "FREE" + std::string(76, ' ');
     } else {
-      settings_.dataFormat = std::string(line.columns(8)) + std::string(7, ' ');
+      settings_.DataFormat = std::string(line.columns(8)) + std::string(7, ' ');
     }
   } else if (keyword == "TOL") {
     if (profile_.tolerance64) {
-      settings_.tolerance64 = readRealField64(line.columns(10));
+      settings_.Tolerance64 = readRealField64(line.columns(10));
     } else {
-      settings_.tolerance32 = readRealField32(line.columns(10));
+      settings_.Tolerance32 = readRealField32(line.columns(10));
     }
   } else if (keyword == "ITE") {
-    settings_.maxIterations = readIntegerField(line.columns(11));
+    settings_.MaxIterations = readIntegerField(line.columns(11));
   } else if (keyword == "OPT") {
     module.resetOptions();
     for (int c = 8; c <= 80; ++c) {

@@ -38,10 +38,10 @@ enum class Flow {
 
 // The settings of the common statements.
 struct CommonSettings {
-  std::string dataFormat = std::string("FREE") + std::string(76, ' ');
-  float tolerance32 = 0.001f;
-  double tolerance64 = static_cast<double>(0.001f);
-  std::int32_t maxIterations = 1000;
+  std::string DataFormat = std::string("FREE") + std::string(76, ' ');
+  float Tolerance32 = 0.001f;                        // Tolerance where it is a 32-bit real
+  double Tolerance64 = static_cast<double>(0.001f);  // where it is a 64-bit real
+  std::int32_t MaxIterations = 1000;
   bool freeFormat() const;  // "FREE" followed by blanks
 };
 

@@ -84,8 +84,8 @@ frame::Flow runModel(LogLinearState& state, const StatementState& statements,
   }
 
   const MarginMatrix matrix(state.work, s0, state.VariableCount);
-  fitLogLinearModel(state, report, matrix, context.settings.maxIterations,
-                    context.settings.tolerance32);
+  fitLogLinearModel(state, report, matrix, context.settings.MaxIterations,
+                    context.settings.Tolerance32);
   writeFitReport(state, report);
   if (state.PrintCellTables && writeCellTables(state, residuals, report) == frame::Flow::Close) {
     return frame::Flow::Close;

@@ -150,14 +150,14 @@ TEST(Profiles, KeywordTables) {
 TEST(Settings, FreeFormat) {
   CommonSettings s;
   // the start values of every module
-  EXPECT_EQ(s.dataFormat, "FREE" + std::string(76, ' '));
-  EXPECT_EQ(s.tolerance32, 0.001f);
-  EXPECT_EQ(s.tolerance64, 0.0010000000474974513);  // the 32-bit 0.001, widened
-  EXPECT_EQ(s.maxIterations, 1000);
+  EXPECT_EQ(s.DataFormat, "FREE" + std::string(76, ' '));
+  EXPECT_EQ(s.Tolerance32, 0.001f);
+  EXPECT_EQ(s.Tolerance64, 0.0010000000474974513);  // the 32-bit 0.001, widened
+  EXPECT_EQ(s.MaxIterations, 1000);
   EXPECT_TRUE(s.freeFormat());
-  s.dataFormat = std::string(80, ' ');
+  s.DataFormat = std::string(80, ' ');
   EXPECT_FALSE(s.freeFormat());
-  s.dataFormat = "FREE (F5.0)" + std::string(69, ' ');
+  s.DataFormat = "FREE (F5.0)" + std::string(69, ' ');
   EXPECT_FALSE(s.freeFormat());
 }
 
