@@ -44,6 +44,14 @@ bool isCommon(std::string_view keyword) {
   return std::find(std::begin(kCommon), std::end(kCommon), keyword) != std::end(kCommon);
 }
 
+// The module's statement of a keyword; nullptr when the module has none.
+const StatementHandler* moduleStatement(const ModuleProfile& profile, std::string_view keyword) {
+  for (const StatementHandler& handler : profile.statements) {
+    if (handler.keyword == keyword) return &handler;
+  }
+  return nullptr;
+}
+
 // The file connection rule: the next command-line argument, or the
 // console's answer to the prompt while the name is blank.
 std::string takeFileName(std::vector<std::string>& arguments, std::size_t& next, int unit) {
@@ -220,20 +228,17 @@ int Frame::run(Module& module) {
     }
     std::string_view keyword = line.keyword();
     Flow flow = Flow::Continue;
-    for (std::string_view handler : profile_.handlerOrder) {
-      if (handler != keyword) continue;
-      flow = isCommon(handler) ? commonStatement(handler, line, module)
-                               : module.statement(handler, line, *this);
-      break;
-    }
-    if (flow == Flow::Close) break;
-    if (std::find(profile_.recognized.begin(), profile_.recognized.end(), keyword) ==
-        profile_.recognized.end()) {
+    if (isCommon(keyword)) {
+      flow = commonStatement(keyword, line, module);
+    } else if (const StatementHandler* handler = moduleStatement(profile_, keyword)) {
+      flow = handler->run(module, line, *this);
+    } else {
       report_->errorBlock({{"  AN UNRECOGNIZED COMMAND WAS FOUND.  ERRONEOUS RESULTS COULD OCCUR."},
                            {"  PLEASE CHECK SPELLING OF ALL COMMANDS."},
                            {"  LINE WITH ERROR:"},
                            {"  ", line.text()}});
     }
+    if (flow == Flow::Close) break;
   }
   closingSummary();
   return 0;

@@ -23,18 +23,6 @@ constexpr std::int32_t kStartValuesPerWrite = 16;
 
 }  // namespace
 
-frame::Flow LogLinearModule::statement(std::string_view keyword, const frame::StatementLine& line,
-                                       frame::Frame& frame) {
-  if (keyword == "ADD") return add(line, frame);
-  if (keyword == "TAB") return table(line, frame);
-  if (keyword == "DAT") return data(line, frame);
-  if (keyword == "STA") return start(line, frame);
-  if (keyword == "PRE") return pre(line);
-  if (keyword == "MOD") return model(line, frame);
-  if (keyword == "DES") return design(frame);
-  return frame::Flow::Continue;
-}
-
 // OPTIONS keeps the start-table flag through the reset.
 void LogLinearModule::resetOptions() {
   state_.PrintCellTables = true;
