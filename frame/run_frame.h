@@ -133,8 +133,13 @@ class Frame {
 
  private:
   struct Impl;
-  Flow commonStatement(std::string_view keyword, const StatementLine& line, Module& module);
+  // The steps of a run, in order.
+  void prepareForFailures();
+  std::string connectFiles();  // returns the report's name as shown
+  void writeBanner();
+  void statementLoop(Module& module);
   void closingSummary();
+  Flow commonStatement(std::string_view keyword, const StatementLine& line, Module& module);
   const ModuleProfile& profile_;
   CommonSettings settings_;
   std::unique_ptr<Impl> impl_;
