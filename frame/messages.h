@@ -46,8 +46,6 @@ class Report {
  public:
   explicit Report(RecordSink& sink) : sink_(&sink) {}
 
-  RecordSink& sink() { return *sink_; }
-
   void write(const Layout& layout, std::initializer_list<Item> items = {}) {
     writeRecords(*sink_, layout, items);
   }
@@ -67,9 +65,6 @@ class Report {
   // and, after the content, the closing marker with the count.
   void beginBlock(BlockKind kind);
   void endBlock(BlockKind kind);
-
-  // (1X,79('-'))
-  void separatorRule();
 
   std::int32_t errorCount = 0;
   std::int32_t warningCount = 0;

@@ -123,11 +123,12 @@ std::unique_ptr<DiskRecordFile> openReportFile(const std::string& name, const Co
   fstat(fd, &reportStat);
   auto file = std::make_unique<DiskRecordFile>(fd, name);
   if (!S_ISREG(reportStat.st_mode)) return file;
-  // An old last line without its line end still gets a record of its own.
+  // An old last line without its line end still gets a record of its own:
+  // an empty record ends it.
   char last = '\n';
   if (reportStat.st_size > 0 && ::pread(fd, &last, 1, reportStat.st_size - 1) == 1 &&
       last != '\n') {
-    file->putRaw("\r\n");
+    file->putRecord("");
   }
   if (command.fd >= 0 && S_ISREG(command.status.st_mode) && sameFile(command.status, reportStat)) {
     commandLimit = command.status.st_size;

@@ -109,7 +109,6 @@ class Frame {
   // the exit code (0).
   int run(Module& module);
 
-  const ModuleProfile& profile() const { return profile_; }
   Report& report() { return *report_; }
   RecordSink& console();
   CommandInput& commands() { return *commands_; }
