@@ -61,7 +61,7 @@ void flushRecordFiles();
 void endRecordsAtFailure() noexcept;
 
 // A character device: the control character selects what is sent before the
-// rest of the record (see the table in records.cpp).  A device that takes no
+// rest of the record (the switch in putRecord).  A device that takes no
 // output at all (NUL) is a DeviceRecordFile with fd -1.
 class DeviceRecordFile final : public RecordSink {
  public:

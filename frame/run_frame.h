@@ -126,7 +126,8 @@ class Frame {
     return Flow::Close;
   }
 
-  // Blocks E1 and E2.
+  // The fatal errors of a command file or data file that ends before its
+  // values or FINISH, and of one whose record cannot be read.
   void endOfFileBlock();
   void readErrorBlock();
 
