@@ -40,6 +40,12 @@ struct Message {
 // The free-form write of a message line (wrapping at 80 columns).
 void writeMessageLine(RecordSink& sink, std::span<const MessageItem> items);
 
+// The separator rule of the reports, 79 minus signs on a record of their
+// own: alone, after an empty record, and between two empty records.
+inline const Layout kSeparatorRule{"(1X,79('-'))"};
+inline const Layout kSeparatorRuleAfterEmpty{"(/1X,79('-'))"};
+inline const Layout kSeparatorRuleBetweenEmpty{"(/1X,79('-')/)"};
+
 enum class BlockKind { Error, Warning };
 
 class Report {

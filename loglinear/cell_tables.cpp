@@ -9,7 +9,6 @@
 namespace loglinear {
 namespace {
 
-static const frame::Layout kRule{"(/1X,79('-')/)"};
 static const frame::Layout kCellHeading{"('1OBSERVED COUNTS AND FITTED VALUES')"};
 static const frame::Layout kResidualHeading{"('1RESIDUALS AND STANDARDIZED RESIDUALS')"};
 
@@ -42,7 +41,7 @@ frame::Flow writeCellTables(LogLinearState& state, ResidualArray& residuals, fra
   reserveWorkSpace(state, report, 1, saved + 3 * v - 1);  // the printer's three scratch vectors
   if (report.errorCount != errorsBefore) return frame::Flow::Close;
 
-  report.write(kRule);
+  report.write(frame::kSeparatorRuleBetweenEmpty);
   report.write(kCellHeading);
   const WorkArray& work = state.work;
   CrossTableRequest counts;
@@ -51,7 +50,7 @@ frame::Flow writeCellTables(LogLinearState& state, ResidualArray& residuals, fra
   counts.totals = {true, true, false};
   printCrossTable(state, report, counts);
 
-  report.write(kRule);
+  report.write(frame::kSeparatorRuleBetweenEmpty);
   report.write(kResidualHeading);
   computeResiduals(state, residuals);
   CrossTableRequest residualTables;

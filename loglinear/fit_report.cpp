@@ -13,7 +13,6 @@ using frame::ext;
 
 static const frame::Layout kFitLines{"(' FINAL ITERATION = ',I5/' MAXIMUM DEVIATION = ',F12.5/)"};
 static const frame::Layout kNotConverged{"(' ITERATIONS DID NOT CONVERGE SUFFICIENTLY')"};
-static const frame::Layout kRule{"(/1X,79('-')/)"};
 static const frame::Layout kGoodnessHeading{"(1X,'GOODNESS OF FIT INFORMATION'/)"};
 static const frame::Layout kChiSquares{
     "(' PEARSON CHI-SQUARE = ',F20.5/' LIKELIHOOD RATIO CHI-SQUARE = ',F20.5)"};
@@ -67,7 +66,7 @@ void writeFitReport(const LogLinearState& state, frame::Report& report) {
     report.write(kNotConverged);
     report.endBlock(frame::BlockKind::Warning);
   }
-  report.write(kRule);
+  report.write(frame::kSeparatorRuleBetweenEmpty);
   report.write(kGoodnessHeading);
   report.write(kChiSquares, {state.PearsonChiSquare, state.LikelihoodRatioChiSquare});
   if (!state.UseStartTable) {

@@ -13,7 +13,6 @@ constexpr std::int32_t kTaken = 100;  // above every variable number
 static const frame::Layout kContinuationEcho{"(A80)"};
 static const frame::Layout kEqualProbabilityLine{
     "(/' NO MARGINS FIT -- EQUAL CELL PROBABILITY MODEL')"};
-static const frame::Layout kRule{"(/1X,79('-')/)"};
 static const frame::Layout kLimits{
     "(/' MAXIMUM ITERATIONS = ',I6/' TOLERANCE LEVEL = ',F10.6/)"};
 
@@ -211,7 +210,7 @@ bool ModelCardParser::run() {
   frame::CommonSettings& settings = context_.settings;
   if (settings.MaxIterations <= 0) settings.MaxIterations = 100;
   if (settings.Tolerance32 <= 0.0f) settings.Tolerance32 = 0.001f;
-  context_.report.write(kRule);
+  context_.report.write(frame::kSeparatorRuleBetweenEmpty);
   context_.report.write(kLimits, {settings.MaxIterations, settings.Tolerance32});
   return false;
 }

@@ -9,7 +9,6 @@
 namespace loglinear {
 namespace {
 
-static const frame::Layout kRule{"(/1X,79('-')/)"};
 static const frame::Layout kModelHeading{"(' MARGINALS FIT TO THE DATA:'/)"};
 static const frame::Layout kModelEcho{"(1X,A)"};
 static const frame::Layout kStorageLines{
@@ -64,7 +63,7 @@ frame::Flow runModel(LogLinearState& state, const StatementState& statements,
                      RunContext context) {
   frame::Report& report = context.report;
   encodeControlVector(state, statements, line);
-  report.write(kRule);
+  report.write(frame::kSeparatorRuleBetweenEmpty);
   report.write(kModelHeading);
   report.write(kModelEcho, {line.columns(6, 80)});
   if (!cellValuesUsable(state, report)) return frame::Flow::Close;

@@ -13,7 +13,6 @@
 namespace loglinear {
 namespace {
 
-static const frame::Layout kRule{"(/1X,79('-')/)"};
 static const frame::Layout kTableLine{"(' TABLE TO BE ANALYZED HAS ',I6,' CELLS.')"};
 static const frame::Layout kAddLine{"(' OBSERVATIONS INCREASED BY ',F11.5)"};
 static const frame::Layout kStartHeading{"(/1X,79('-')/1X,'START TABLE'/)"};
@@ -87,7 +86,7 @@ frame::Flow LogLinearModule::table(const frame::StatementLine& line, frame::Fram
   std::fill(observed.begin(), observed.end(), 0.0f);
   statements_.DataSeen = false;
   state_.UseStartTable = false;
-  frame.report().write(kRule);
+  frame.report().write(frame::kSeparatorRuleBetweenEmpty);
   frame.report().write(kTableLine, {n});
   state_.DesignHeaderStart = v + 2 * n + 1;
   state_.DesignDataEnd = state_.DesignHeaderStart + v;
@@ -115,7 +114,7 @@ frame::Flow LogLinearModule::add(const frame::StatementLine& line, frame::Frame&
   for (float& cell : state_.work.reals(state_.VariableCount + 1, state_.CellCount)) {
     cell = frame::f32(frame::ext(cell) + constant);
   }
-  frame.report().write(kRule);
+  frame.report().write(frame::kSeparatorRuleBetweenEmpty);
   frame.report().write(kAddLine, {constant});
   return frame::Flow::Continue;
 }

@@ -8,7 +8,6 @@ namespace loglinear {
 namespace {
 
 static const frame::Layout kHeading{"('1',79('-')//' MODEL PARAMETERS, STANDARD ERRORS, AND Z-SCORES')"};
-static const frame::Layout kRule{"(/1X,79('-')/)"};
 static const frame::Layout kContrastList{
     "(1X,'THE FOLLOWING VARIABLE(S) WHICH HAVE USER SUPPLIED DESIGN MATRICES WILL HAVE'/"
     "1X,'ONE LESS EFFECT THAN THE NUMBER OF CATEGORIES:'//20(1X,A2))"};
@@ -47,7 +46,7 @@ void writeVariableLists(frame::Report& report, const EffectLayout& layout) {
     }
     if (count == 0) continue;
     const SubsetLetters letters({members.data(), static_cast<std::size_t>(count)});
-    report.write(kRule);
+    report.write(frame::kSeparatorRuleBetweenEmpty);
     report.write(group.text, {letters.list()});
   }
 }
@@ -56,7 +55,7 @@ void writeVariableLists(frame::Report& report, const EffectLayout& layout) {
 // grand mean, the element with every slot at 1.
 void writeGrandMean(frame::Report& report, const ParameterWork& work, bool taus) {
   const float grandMean = work.effect(1);
-  report.write(kRule);
+  report.write(frame::kSeparatorRuleBetweenEmpty);
   report.write(taus ? kColumnHeadingTaus : kColumnHeading);
   if (taus) {
     report.write(kGrandMean, {grandMean, tau(grandMean)});
@@ -178,7 +177,7 @@ void writeParameterReport(LogLinearState& state, frame::Report& report,
   rowPass(section, input);
   if (input.shape.variableCount >= 2) tablePass(section, input);
   shiftShownLevels(state, layout, +1);
-  report.write(kRule);
+  report.write(frame::kSeparatorRuleBetweenEmpty);
 }
 
 }  // namespace loglinear

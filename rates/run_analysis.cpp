@@ -62,7 +62,6 @@ void sumGroupTotals(RateState& s) {
 }
 
 void writeRateTypeHeading(const RateState& s, frame::Report& report) {
-  static const frame::Layout kRule{"(/1X,79('-'))"};
   static const frame::Layout kHeadings[] = {
       frame::Layout{"(/' UNADJUSTED OR CRUDE RATES')"},
       frame::Layout{"(/' PARTIAL CG PURGED RATES'/' STANDARD GROUP = ',I4)"},
@@ -71,14 +70,14 @@ void writeRateTypeHeading(const RateState& s, frame::Report& report) {
       frame::Layout{"(/' DIRECT STANDARDIZATION'/' STANDARD GROUP = ',I4)"},
       frame::Layout{"(/' RATES PURGED OF MARGINAL CG AND 3-FACTOR CGD'/' STANDARD GROUP = ',I4)"},
   };
-  report.write(kRule);
+  report.write(frame::kSeparatorRuleAfterEmpty);
   // The crude rates' heading has no standard group field.
   if (s.RateType == 0) {
     report.write(kHeadings[0]);
   } else {
     report.write(kHeadings[s.RateType], {s.StandardGroup});
   }
-  report.write(kRule);
+  report.write(frame::kSeparatorRuleAfterEmpty);
 }
 
 void writeCellFrequencies(const RateState& s, frame::Report& report) {
