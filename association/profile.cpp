@@ -15,13 +15,13 @@ const frame::ModuleProfile& AssociationModule::profile() {
       {"MOD", frame::runMember<&AssociationModule::model>},
   };
   static const frame::ModuleProfile profile{
-      "QUORVA",
-      "(1X,'PROG QUORVA analysis module invoked with outfile:')",
-      {"CON", "USER", "PRN", "COM1", "LPT1", "NUL", "AUX", "ERR", "LINE"},
-      true,
-      '9',
-      "  DESIRED OUTPUT MAY NOT BE OBTAINED.",
-      kStatements,
+      .name = "QUORVA",
+      .invocationLayout = "(1X,'PROG QUORVA analysis module invoked with outfile:')",
+      .deviceNames = {"CON", "USER", "PRN", "COM1", "LPT1", "NUL", "AUX", "ERR", "LINE"},
+      .tolerance64 = true,
+      .lastOptionDigit = '9',
+      .optionWarningText = "  DESIRED OUTPUT MAY NOT BE OBTAINED.",
+      .statements = kStatements,
   };
   return profile;
 }

@@ -173,17 +173,22 @@ std::unique_ptr<RecordSource> Frame::openDataSource(std::string_view name) {
   return std::make_unique<LineReader>(fd, true);
 }
 
-void Frame::endOfFileBlock() {
-  report_->errorBlock({{"  END-OF-FILE ENCOUNTERED BEFORE FINISH STATEMENT."},
-                       {"  INPUT COMMAND FILE MAY BE CORRUPT."},
-                       {"  ALSO CHECK ANY FILES REFERENCED BY INPUT COMMAND FILE."}});
+namespace {
+
+// The fatal error of an input that failed: what failed, then where to look.
+void inputFailureBlock(Report& report, std::string_view failure) {
+  report.errorBlock({failure,
+                     "  INPUT COMMAND FILE MAY BE CORRUPT.",
+                     "  ALSO CHECK ANY FILES REFERENCED BY INPUT COMMAND FILE."});
 }
 
-void Frame::readErrorBlock() {
-  report_->errorBlock({{"  GENERAL READ ERROR."},
-                       {"  INPUT COMMAND FILE MAY BE CORRUPT."},
-                       {"  ALSO CHECK ANY FILES REFERENCED BY INPUT COMMAND FILE."}});
+}  // namespace
+
+void Frame::endOfFileBlock() {
+  inputFailureBlock(*report_, "  END-OF-FILE ENCOUNTERED BEFORE FINISH STATEMENT.");
 }
+
+void Frame::readErrorBlock() { inputFailureBlock(*report_, "  GENERAL READ ERROR."); }
 
 int Frame::run(Module& module) {
   prepareForFailures();

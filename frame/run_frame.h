@@ -32,18 +32,21 @@ struct StatementHandler {
   Run run;
 };
 
-// What differs between the three programs.
+// What differs between the three programs; the defaults are those of two
+// of them.
 struct ModuleProfile {
-  std::string_view name;                          // "ZAVI"
-  std::string_view invocationLayout;              // the first console line
-  std::vector<std::string_view> deviceNames;      // names that denote devices
-  bool tolerance64;                               // Tolerance is a 64-bit real
-  char lastOptionDigit;                           // '5' or '9'
-  std::string_view optionWarningText;             // second text of the OPTIONS warning
+  std::string_view name = {};              // "ZAVI"
+  std::string_view invocationLayout = {};  // the first console line
+  // The names that denote devices.
+  std::vector<std::string_view> deviceNames = {"CON", "USER", "LINE", "LPT1", "PRN", "ERR"};
+  bool tolerance64 = false;  // Tolerance is a 64-bit real
+  char lastOptionDigit = '5';
+  // The second text of the OPTIONS warning.
+  std::string_view optionWarningText = "  DESIRED OUTPUT/MODEL MAY NOT BE OBTAINED.";
   // The module's own statements.  They and the frame's common statements
   // are the keywords the program recognises; no keyword names two
   // statements, so the order in which they are tested does not show.
-  std::span<const StatementHandler> statements;
+  std::span<const StatementHandler> statements = {};
 };
 
 // The settings of the common statements.

@@ -14,13 +14,9 @@ const frame::ModuleProfile& LogLinearModule::profile() {
       {"DES", frame::runMember<&LogLinearModule::design>},
   };
   static const frame::ModuleProfile profile{
-      "ZAVI",
-      "(1X,'PROG ZAVI analysis module invoked with outfile',:)",
-      {"CON", "USER", "LINE", "LPT1", "PRN", "ERR"},
-      false,
-      '5',
-      "  DESIRED OUTPUT/MODEL MAY NOT BE OBTAINED.",
-      kStatements,
+      .name = "ZAVI",
+      .invocationLayout = "(1X,'PROG ZAVI analysis module invoked with outfile',:)",
+      .statements = kStatements,
   };
   return profile;
 }

@@ -12,13 +12,9 @@ const frame::ModuleProfile& RateAdjustmentModule::profile() {
       {"RAT", frame::runMember<&RateAdjustmentModule::rates>},
   };
   static const frame::ModuleProfile profile{
-      "SELVO",
-      "(1X,'PROG SELVO analysis module invoked with outfile:')",
-      {"CON", "USER", "LINE", "LPT1", "PRN", "ERR"},
-      false,
-      '5',
-      "  DESIRED OUTPUT/MODEL MAY NOT BE OBTAINED.",
-      kStatements,
+      .name = "SELVO",
+      .invocationLayout = "(1X,'PROG SELVO analysis module invoked with outfile:')",
+      .statements = kStatements,
   };
   return profile;
 }

@@ -29,7 +29,9 @@ class NoOptions final : public Module {
 
 // A program of the frame's common statements and the module statements given.
 ModuleProfile testProfile(std::span<const StatementHandler> statements = {}) {
-  return {"TEST", "(1X,'PROG TEST invoked with outfile:')", {"CON"}, false, '5', "", statements};
+  return {.name = "TEST",
+          .invocationLayout = "(1X,'PROG TEST invoked with outfile:')",
+          .statements = statements};
 }
 
 // A whole run whose standard output is a pipe with no reader left.

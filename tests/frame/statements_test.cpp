@@ -80,11 +80,6 @@ TEST(CommandInput, PushBack) {
   EXPECT_EQ(input.readStatement(line), ReadStatus::EndOfFile);
 }
 
-// Profiles that differ only in their device names: the six names of two of
-// the programs and the nine of the third.
-ModuleProfile devicesProfile(std::vector<std::string_view> deviceNames) {
-  return {"TEST", "(1X)", std::move(deviceNames), false, '5', "", {}};
-}
 
 struct DeviceCase {
   const char* name;
@@ -94,9 +89,10 @@ struct DeviceCase {
 };
 
 TEST(Devices, NamesOfTheProfile) {
-  const ModuleProfile six = devicesProfile({"CON", "USER", "LINE", "LPT1", "PRN", "ERR"});
-  const ModuleProfile nine =
-      devicesProfile({"CON", "USER", "PRN", "COM1", "LPT1", "NUL", "AUX", "ERR", "LINE"});
+  // The six device names of two of the programs and the nine of the third.
+  const ModuleProfile six{.deviceNames = {"CON", "USER", "LINE", "LPT1", "PRN", "ERR"}};
+  const ModuleProfile nine{
+      .deviceNames = {"CON", "USER", "PRN", "COM1", "LPT1", "NUL", "AUX", "ERR", "LINE"}};
   const DeviceCase cases[] = {
       {"CON", DeviceRole::Console, DeviceRole::Console, "CON"},
       {"con", DeviceRole::Console, DeviceRole::Console, "con"},
