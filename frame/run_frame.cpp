@@ -31,7 +31,6 @@ DateTime readClock() {
 struct Frame::Impl {
   std::vector<std::string> arguments;
   std::size_t nextArgument = 0;
-  std::string commandName;
   std::unique_ptr<RecordSource> commandSource;
   std::unique_ptr<DiskRecordFile> reportFile;
   RecordSink* reportSink = nullptr;
@@ -223,8 +222,8 @@ void Frame::prepareForFailures() {
 }
 
 std::string Frame::connectFiles() {
-  impl_->commandName = takeFileName(impl_->arguments, impl_->nextArgument, 5);
-  CommandFile command = openCommandFile(classifyFileName(impl_->commandName, profile_));
+  std::string commandName = takeFileName(impl_->arguments, impl_->nextArgument, 5);
+  CommandFile command = openCommandFile(classifyFileName(commandName, profile_));
   std::string reportName = takeFileName(impl_->arguments, impl_->nextArgument, 6);
   ConnectedName report = classifyFileName(reportName, profile_);
   std::int64_t commandLimit = -1;
@@ -236,7 +235,7 @@ std::string Frame::connectFiles() {
   }
   impl_->commandSource = commandSource(command, commandLimit);
   report_ = std::make_unique<Report>(*impl_->reportSink);
-  commands_ = std::make_unique<CommandInput>(*impl_->commandSource, impl_->commandName);
+  commands_ = std::make_unique<CommandInput>(*impl_->commandSource, commandName);
   return report.name;
 }
 
