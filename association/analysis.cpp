@@ -6,7 +6,6 @@
 namespace association {
 namespace {
 
-static const frame::Layout kRule{"(1X,79('-'))"};
 static const frame::Layout kRestrictionHeading{
     "(1X,'RESTRICTIONS REQUESTED:  DIMENSION      PHI    MU    NU')"};
 static const frame::Layout kRestrictionLine{"(32X,I3,7X,I2,2(4X,I2))"};
@@ -18,7 +17,7 @@ static const frame::Layout kNotConverged{
 void writeHeader(const AssociationState& state, const AnalysisSettings& settings,
                  frame::Report& report) {
   const TableDims& d = state.Dims;
-  report.write(kRule);
+  report.write(frame::kSeparatorRule);
   report.messageLine({"TABLE HAS ", d.RowCount, " ROWS, ", d.ColumnCount, " COLUMNS AND ",
                       d.GroupCount, " GROUPS."});
   report.messageLine(" ");
@@ -33,7 +32,7 @@ void writeHeader(const AssociationState& state, const AnalysisSettings& settings
                                       state.Restrictions.NU[m]});
     }
   }
-  report.write(kRule);
+  report.write(frame::kSeparatorRule);
 }
 
 // The iteration trace of one analysis: its heading once, then a line at

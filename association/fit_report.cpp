@@ -67,7 +67,7 @@ double ratio(ext numerator, double divisor) {
 
 void printCellTable(const AssociationState& state, frame::Report& report) {
   const TableDims& d = state.Dims;
-  report.write(kSectionSeparator);
+  report.write(frame::kSeparatorRuleAfterEmpty);
   report.write(kCellHeading);
   for (int k = 1; k <= d.GroupCount; ++k) {
     for (int i = 1; i <= d.RowCount; ++i) {
@@ -89,7 +89,7 @@ void printCellTable(const AssociationState& state, frame::Report& report) {
 
 void printWeightTable(const AssociationState& state, frame::Report& report) {
   const TableDims& d = state.Dims;
-  report.write(kSectionSeparator);
+  report.write(frame::kSeparatorRuleAfterEmpty);
   report.write(kWeightHeading);
   for (int k = 1; k <= d.GroupCount; ++k) {
     for (int i = 1; i <= d.RowCount; ++i) {
@@ -145,7 +145,7 @@ void formMargins(AssociationState& state) {
 template <class Table>
 void printGroupMargins(const frame::Layout& heading, const Table& margin, int count, int groups,
                        double n, frame::Report& report) {
-  report.write(kSectionSeparator);
+  report.write(frame::kSeparatorRuleAfterEmpty);
   report.write(heading);
   for (int k = 1; k <= groups; ++k) {
     for (int a = 1; a <= count; ++a) {
@@ -158,7 +158,7 @@ void printGroupMargins(const frame::Layout& heading, const Table& margin, int co
 template <class Totals>
 void printTotals(const frame::Layout& heading, const Totals& totals, int count, double n,
                  frame::Report& report) {
-  report.write(kSectionSeparator);
+  report.write(frame::kSeparatorRuleAfterEmpty);
   report.write(heading);
   for (int a = 1; a <= count; ++a) report.write(kTotalLine, {a, totals(a), ratio(totals(a), n)});
 }
@@ -169,7 +169,7 @@ void printMarginalTables(const AssociationState& state, frame::Report& report) {
   const double n = mg.Total;
   const bool groups = d.GroupCount >= 2;
   if (groups) {
-    report.write(kSectionSeparator);
+    report.write(frame::kSeparatorRuleAfterEmpty);
     report.write(kCellMarginHeading);
     for (int i = 1; i <= d.RowCount; ++i) {
       for (int j = 1; j <= d.ColumnCount; ++j) {
@@ -182,7 +182,7 @@ void printMarginalTables(const AssociationState& state, frame::Report& report) {
   printTotals(kRowTotalHeading, mg.RowTotals, d.RowCount, n, report);
   printTotals(kColumnTotalHeading, mg.ColumnTotals, d.ColumnCount, n, report);
   if (groups) {
-    report.write(kSectionSeparator);
+    report.write(frame::kSeparatorRuleAfterEmpty);
     report.write(kGroupTotalHeading);
     for (int k = 1; k <= d.GroupCount; ++k) {
       report.write(kGroupTotalLine, {k, mg.GroupTotals(k), ratio(mg.GroupTotals(k), n)});
@@ -206,7 +206,7 @@ void addAbsoluteDeviations(const AssociationState& state, int k, double& sum) {
 
 void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
   const TableDims& d = state.Dims;
-  report.write(kSectionSeparator);
+  report.write(frame::kSeparatorRuleAfterEmpty);
   if (d.GroupCount >= 2) {
     report.write(kGroupFitHeading);
     for (int k = 1; k <= d.GroupCount; ++k) {
@@ -238,7 +238,7 @@ void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
 
 void printConvergence(const AssociationState& state, std::int32_t cycleCount,
                       std::int32_t maxIterations, bool totalsDiffer, frame::Report& report) {
-  report.write(kSectionSeparator);
+  report.write(frame::kSeparatorRuleAfterEmpty);
   if (cycleCount <= maxIterations) {
     report.write(kConvergence, {cycleCount, state.MaxDif});
     if (totalsDiffer) {
@@ -247,7 +247,7 @@ void printConvergence(const AssociationState& state, std::int32_t cycleCount,
                            "  OPTIONS 7 AND 8 FIT WITHOUT MAKING THE DIMENSIONS ORTHOGONAL."});
     }
   }
-  report.write(kSectionSeparator);
+  report.write(frame::kSeparatorRuleAfterEmpty);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "frame/run_frame.h"
 
 int main(int argc, char** argv) {
-  frame::Frame frame(frame::associationProfile(), argc, argv);
+  frame::Frame frame(association::AssociationModule::profile(), argc, argv);
   auto module = std::make_unique<association::AssociationModule>();
   return frame.run(*module);
 }

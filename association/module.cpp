@@ -8,19 +8,6 @@
 
 namespace association {
 
-frame::Flow AssociationModule::statement(std::string_view keyword,
-                                         const frame::StatementLine& line, frame::Frame& frame) {
-  if (keyword == "RES") return restrict(frame);
-  if (keyword == "WEI") return weights(line, frame);
-  if (keyword == "RWT") return marginWeights(true, frame);
-  if (keyword == "CWT") return marginWeights(false, frame);
-  if (keyword == "EXE") return execute(frame);
-  if (keyword == "TAB") return table(line, frame);
-  if (keyword == "DAT") return data(line, frame);
-  if (keyword == "MOD") return model(line, frame);
-  return frame::Flow::Continue;
-}
-
 void AssociationModule::resetOptions() { state_.AssociationOptions.fill(0); }
 
 void AssociationModule::setOption(int digit) {
@@ -34,13 +21,11 @@ frame::Flow AssociationModule::table(const frame::StatementLine& line, frame::Fr
   std::int32_t* counts[] = {&d.RowCount, &d.ColumnCount, &d.GroupCount};
   for (std::size_t n = 0; n < numbers.size() && n < 3; ++n) *counts[n] = numbers[n];
   if (d.RowCount > kMaxRows || d.ColumnCount > kMaxColumns || d.GroupCount > kMaxGroups) {
-    frame.fatal({"  MAXIMUM NUMBER OF ROWS OR COLUMNS CANNOT EXCEED 20.",
-                 "  MAXIMUM NUMBER OF LAYERS OR GROUPS CANNOT EXCEED 10."});
-    return frame::Flow::Close;
+    return frame.fatal({"  MAXIMUM NUMBER OF ROWS OR COLUMNS CANNOT EXCEED 20.",
+                        "  MAXIMUM NUMBER OF LAYERS OR GROUPS CANNOT EXCEED 10."});
   }
   if (d.RowCount < 0 || d.ColumnCount < 0 || d.GroupCount < 0) {
-    frame.fatal({"  NUMBER OF ROWS, COLUMNS OR GROUPS CANNOT BE NEGATIVE."});
-    return frame::Flow::Close;
+    return frame.fatal({"  NUMBER OF ROWS, COLUMNS OR GROUPS CANNOT BE NEGATIVE."});
   }
   return frame::Flow::Continue;
 }
@@ -70,8 +55,7 @@ bool AssociationModule::readTable(Array3<kMaxRows, kMaxColumns, kMaxGroups>& tab
 
 frame::Flow AssociationModule::data(const frame::StatementLine& line, frame::Frame& frame) {
   if (!state_.TableSeen) {
-    frame.fatal({"  DATA STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT."});
-    return frame::Flow::Close;
+    return frame.fatal({"  DATA STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT."});
   }
   state_.DataSeen = true;
   if (!readTable(state_.ObservedCounts, line, 5, true, frame)) return frame::Flow::Close;
@@ -80,8 +64,7 @@ frame::Flow AssociationModule::data(const frame::StatementLine& line, frame::Fra
 
 frame::Flow AssociationModule::weights(const frame::StatementLine& line, frame::Frame& frame) {
   if (!state_.TableSeen) {
-    frame.fatal({"  WEIGHTS SPECIFIED BEFORE TABLE DIMENSIONS."});
-    return frame::Flow::Close;
+    return frame.fatal({"  WEIGHTS SPECIFIED BEFORE TABLE DIMENSIONS."});
   }
   if (!readTable(state_.CellWeights, line, 8, false, frame)) return frame::Flow::Close;
   return frame::Flow::Continue;
@@ -115,8 +98,7 @@ void AssociationModule::readMarginWeights(
 
 frame::Flow AssociationModule::marginWeights(bool rows, frame::Frame& frame) {
   if (!state_.DataSeen) {
-    frame.fatal({rows ? "  RWTS SPECIFIED BEFORE DATA." : "  CWTS SPECIFIED BEFORE DATA."});
-    return frame::Flow::Close;
+    return frame.fatal({rows ? "  RWTS SPECIFIED BEFORE DATA." : "  CWTS SPECIFIED BEFORE DATA."});
   }
   auto& flags = rows ? state_.RowUnitWeightFlags : state_.ColUnitWeightFlags;
   const bool restricted = rows ? state_.RowScoresRestricted : state_.ColScoresRestricted;
@@ -132,18 +114,17 @@ frame::Flow AssociationModule::model(const frame::StatementLine& line, frame::Fr
   state_.Dims.DimensionCount = frame::readIntegerField(line.columns(6, 80));
   const std::int32_t dimensions = state_.Dims.DimensionCount;
   if (dimensions < 0 || dimensions > kMaxDimensions) {
-    frame.fatal({"  AN INVALID MODEL WAS DETECTED.",
-                 {"  NUMBER OF DIMENSIONS REQUESTED (=", dimensions,
-                  ") IS OUT OF VALID RANGE (0-10)."}});
-    return frame::Flow::Close;
+    return frame.fatal({"  AN INVALID MODEL WAS DETECTED.",
+                        {"  NUMBER OF DIMENSIONS REQUESTED (=", dimensions,
+                         ") IS OUT OF VALID RANGE (0-10)."}});
   }
   return frame::Flow::Continue;
 }
 
 frame::Flow AssociationModule::restrict(frame::Frame& frame) {
   if (!state_.ModelSeen || state_.Dims.DimensionCount < 1) {
-    frame.fatal({" RESTRICT COMMAND FOUND BEFORE MODEL STATEMENT", " OR INDEPENDENCE MODEL REQUESTED."});
-    return frame::Flow::Close;
+    return frame.fatal(
+        {" RESTRICT COMMAND FOUND BEFORE MODEL STATEMENT", " OR INDEPENDENCE MODEL REQUESTED."});
   }
   RestrictionFlags& r = state_.Restrictions;
   state_.RowScoresRestricted = false;
@@ -162,18 +143,16 @@ frame::Flow AssociationModule::restrict(frame::Frame& frame) {
 
 frame::Flow AssociationModule::execute(frame::Frame& frame) {
   if (!state_.ModelSeen) {
-    frame.fatal({"  EXECUTE STATEMENT ENCOUNTERED BEFORE MODEL STATEMENT."});
-    return frame::Flow::Close;
+    return frame.fatal({"  EXECUTE STATEMENT ENCOUNTERED BEFORE MODEL STATEMENT."});
   }
   const TableDims& d = state_.Dims;
   // A dimension beyond min(rows, columns) - 1 has no singular value to start
   // from and no determined fit.
   const std::int32_t limit = std::min(d.RowCount, d.ColumnCount) - 1;
   if (d.DimensionCount >= 1 && d.DimensionCount > limit) {
-    frame.fatal({"  AN INVALID MODEL WAS DETECTED.",
-                 {"  NUMBER OF DIMENSIONS REQUESTED (=", d.DimensionCount,
-                  ") EXCEEDS MIN(ROWS,COLUMNS) - 1."}});
-    return frame::Flow::Close;
+    return frame.fatal({"  AN INVALID MODEL WAS DETECTED.",
+                        {"  NUMBER OF DIMENSIONS REQUESTED (=", d.DimensionCount,
+                         ") EXCEEDS MIN(ROWS,COLUMNS) - 1."}});
   }
   // The scores are scaled by the square roots of the row and column weights.
   if (d.DimensionCount >= 1) {
@@ -183,8 +162,7 @@ frame::Flow AssociationModule::execute(frame::Frame& frame) {
       for (int j = 1; j <= d.ColumnCount; ++j) positive = positive && state_.ColWeights(j, k) > 0.0;
     }
     if (!positive) {
-      frame.fatal({"  ROW AND COLUMN WEIGHTS MUST BE POSITIVE."});
-      return frame::Flow::Close;
+      return frame.fatal({"  ROW AND COLUMN WEIGHTS MUST BE POSITIVE."});
     }
   }
   // The likelihood has no maximum for a negative count; cells of weight 0
@@ -193,13 +171,12 @@ frame::Flow AssociationModule::execute(frame::Frame& frame) {
     for (int j = 1; j <= d.ColumnCount; ++j) {
       for (int i = 1; i <= d.RowCount; ++i) {
         if (state_.CellWeights(i, j, k) > 0.0 && state_.ObservedCounts(i, j, k) < 0.0) {
-          frame.fatal({"  NEGATIVE OBSERVED COUNTS ARE NOT ALLOWED."});
-          return frame::Flow::Close;
+          return frame.fatal({"  NEGATIVE OBSERVED COUNTS ARE NOT ALLOWED."});
         }
       }
     }
   }
-  const AnalysisSettings settings{frame.settings().tolerance64, frame.settings().maxIterations};
+  const AnalysisSettings settings{frame.settings().Tolerance64, frame.settings().MaxIterations};
   runAssociationAnalysis(state_, work_, settings, frame.report(), frame.console());
   return frame::Flow::Continue;
 }

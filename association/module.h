@@ -13,8 +13,8 @@ namespace association {
 
 class AssociationModule final : public frame::Module {
  public:
-  frame::Flow statement(std::string_view keyword, const frame::StatementLine& line,
-                        frame::Frame& frame) override;
+  // The quorva program's profile: its statements and how its frame differs.
+  static const frame::ModuleProfile& profile();
   void resetOptions() override;
   void setOption(int digit) override;
 
@@ -23,6 +23,8 @@ class AssociationModule final : public frame::Module {
   frame::Flow data(const frame::StatementLine& line, frame::Frame& frame);
   frame::Flow weights(const frame::StatementLine& line, frame::Frame& frame);
   frame::Flow marginWeights(bool rows, frame::Frame& frame);
+  frame::Flow rowWeights(frame::Frame& frame) { return marginWeights(true, frame); }
+  frame::Flow columnWeights(frame::Frame& frame) { return marginWeights(false, frame); }
   frame::Flow model(const frame::StatementLine& line, frame::Frame& frame);
   frame::Flow restrict(frame::Frame& frame);
   frame::Flow execute(frame::Frame& frame);

@@ -51,7 +51,7 @@ double adjustedScore(double score, double phi) {
 void printScoreList(const AssociationState& state, frame::Report& report, bool rows) {
   const TableDims& d = state.Dims;
   const std::int32_t points = rows ? d.RowCount : d.ColumnCount;
-  report.write(kSectionSeparator);
+  report.write(frame::kSeparatorRuleAfterEmpty);
   report.write(rows ? kRowScoreHeading : kColScoreHeading);
   for (std::int32_t k = 1; k <= d.GroupCount; ++k) {
     blankLine(report);
@@ -116,13 +116,13 @@ void printEstimatedParameters(const AssociationState& state, frame::Report& repo
   report.write(kConstantHeading);
   for (std::int32_t k = 1; k <= d.GroupCount; ++k) report.write(kConstantLine, {k, state.ConstantTau(k)});
 
-  report.write(kSectionSeparator);
+  report.write(frame::kSeparatorRuleAfterEmpty);
   report.write(kRowTauHeading);
   for (std::int32_t k = 1; k <= d.GroupCount; ++k) {
     blankLine(report);
     for (std::int32_t i = 1; i <= d.RowCount; ++i) report.write(kTauLine, {k, i, state.RowTau(i, k)});
   }
-  report.write(kSectionSeparator);
+  report.write(frame::kSeparatorRuleAfterEmpty);
   report.write(kColTauHeading);
   for (std::int32_t k = 1; k <= d.GroupCount; ++k) {
     blankLine(report);
@@ -130,7 +130,7 @@ void printEstimatedParameters(const AssociationState& state, frame::Report& repo
   }
 
   if (d.DimensionCount >= 1) {
-    report.write(kSectionSeparator);
+    report.write(frame::kSeparatorRuleAfterEmpty);
     report.write(kPhiHeading);
     for (std::int32_t k = 1; k <= d.GroupCount; ++k) {
       blankLine(report);
@@ -179,7 +179,7 @@ void printCrossDimensionProducts(const AssociationState& state, frame::Report& r
     report.write(kColGridTitle, {k});
     printGrid(g, report);
   }
-  report.write(kSectionSeparator);
+  report.write(frame::kSeparatorRuleAfterEmpty);
 }
 
 void printParameterSections(const AssociationState& state, frame::Report& report) {

@@ -45,8 +45,6 @@ DimensionValues associationOf(const AssociationState& state, std::int32_t k);
 // point contributions.
 bool hasNegativeAssociation(const AssociationState& state, std::int32_t k);
 
-// An empty record and a rule of 79 minus signs, between the lists.
-inline const frame::Layout kSectionSeparator{"(/1X,79('-'))"};
 // An empty record and a rule of 79 equals signs, closing the estimated
 // parameters and each group of the pair statistics and point contributions.
 inline const frame::Layout kSectionClosingRule{"(/1X,79('='))"};

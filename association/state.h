@@ -90,7 +90,7 @@ struct AssociationState {
   bool DataSeen = false;
   bool ModelSeen = false;
   // The iteration limit and the tolerance are the frame's settings
-  // (maxIterations, tolerance64).
+  // (MaxIterations, Tolerance64).
 
   bool option(int digit) const { return AssociationOptions[digit] == 1; }
 

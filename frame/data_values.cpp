@@ -20,7 +20,7 @@ bool readDataValues(Frame& frame, const StatementLine& line, int firstNameColumn
   }
   ReadOutcome outcome;
   if (usesFormat && !frame.settings().freeFormat()) {
-    std::optional<Layout> layout = Layout::tryCompile(frame.settings().dataFormat);
+    std::optional<Layout> layout = Layout::tryCompile(frame.settings().DataFormat);
     outcome = layout ? formattedRead(*source, *layout, targets) : ReadOutcome::Failure;
   } else {
     outcome = freeFieldRead(*source, targets);

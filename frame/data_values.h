@@ -1,5 +1,5 @@
-// ReadDataValues: the values of a data-bearing statement, from the command
-// file or from a data file named on the statement.
+// The values of a data-bearing statement, from the command file or from a
+// data file named on the statement.
 #pragma once
 
 #include <string_view>
@@ -15,7 +15,8 @@ class Frame;
 // the values follow in the command file; otherwise the named data file is
 // opened, read from its first record and closed.  `usesFormat` selects the
 // DataFormat; otherwise the read is free-field.  Returns false after writing
-// the end-of-file block (E1) or the read-error block (E2) as a fatal error.
+// the end-of-file block or the read-error block of the frame as a fatal
+// error.
 bool readDataValues(Frame& frame, const StatementLine& line, int firstNameColumn,
                     Targets targets, bool usesFormat);
 

@@ -96,9 +96,4 @@ void Report::endBlock(BlockKind kind) {
   }
 }
 
-void Report::separatorRule() {
-  static const Layout kRule{"(1X,79('-'))"};
-  write(kRule);
-}
-
 }  // namespace frame

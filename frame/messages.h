@@ -40,13 +40,17 @@ struct Message {
 // The free-form write of a message line (wrapping at 80 columns).
 void writeMessageLine(RecordSink& sink, std::span<const MessageItem> items);
 
+// The separator rule of the reports, 79 minus signs on a record of their
+// own: alone, after an empty record, and between two empty records.
+inline const Layout kSeparatorRule{"(1X,79('-'))"};
+inline const Layout kSeparatorRuleAfterEmpty{"(/1X,79('-'))"};
+inline const Layout kSeparatorRuleBetweenEmpty{"(/1X,79('-')/)"};
+
 enum class BlockKind { Error, Warning };
 
 class Report {
  public:
   explicit Report(RecordSink& sink) : sink_(&sink) {}
-
-  RecordSink& sink() { return *sink_; }
 
   void write(const Layout& layout, std::initializer_list<Item> items = {}) {
     writeRecords(*sink_, layout, items);
@@ -67,9 +71,6 @@ class Report {
   // and, after the content, the closing marker with the count.
   void beginBlock(BlockKind kind);
   void endBlock(BlockKind kind);
-
-  // (1X,79('-'))
-  void separatorRule();
 
   std::int32_t errorCount = 0;
   std::int32_t warningCount = 0;

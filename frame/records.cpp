@@ -92,8 +92,6 @@ void DiskRecordFile::putRecord(std::string_view record) {
   append("\r\n");
 }
 
-void DiskRecordFile::putRaw(std::string_view bytes) { append(bytes); }
-
 void DiskRecordFile::flush() {
   std::size_t used = used_.load(std::memory_order_relaxed);
   if (used == 0) return;
@@ -154,11 +152,6 @@ void DeviceRecordFile::putRecord(std::string_view record) {
   lineOpen_ = !rest.empty();
   if (fd_ >= 0) writeAll(fd_, buffer_, name_);
   if (fd_ == STDERR_FILENO) gErrorLineOpen = lineOpen_;
-}
-
-void DeviceRecordFile::putRaw(std::string_view bytes) {
-  if (fd_ >= 0) writeAll(fd_, bytes, name_);
-  if (fd_ == STDERR_FILENO && !bytes.empty()) gErrorLineOpen = bytes.back() != '\n';
 }
 
 void DeviceRecordFile::finish() {

@@ -33,7 +33,6 @@ class DiskRecordFile final : public RecordSink {
   DiskRecordFile(const DiskRecordFile&) = delete;
   DiskRecordFile& operator=(const DiskRecordFile&) = delete;
   void putRecord(std::string_view record) override;
-  void putRaw(std::string_view bytes);
   // Writes out what the buffer holds; a failure is the write run-time error.
   void flush();
   // Writes out what the buffer holds, ignoring failures; async-signal-safe.
@@ -62,14 +61,12 @@ void flushRecordFiles();
 void endRecordsAtFailure() noexcept;
 
 // A character device: the control character selects what is sent before the
-// rest of the record (see the table in records.cpp).  A device that takes no
+// rest of the record (the switch in putRecord).  A device that takes no
 // output at all (NUL) is a DeviceRecordFile with fd -1.
 class DeviceRecordFile final : public RecordSink {
  public:
   DeviceRecordFile(int fd, std::string name);
   void putRecord(std::string_view record) override;
-  // Text sent without record structure (the file-name prompt).
-  void putRaw(std::string_view bytes);
   // A final line end when the last record left the line open.
   void finish();
 
@@ -81,7 +78,7 @@ class DeviceRecordFile final : public RecordSink {
   std::string buffer_;
 };
 
-// Records kept in memory, for internal writes and tests.
+// Records kept in memory, for tests.
 class MemoryRecords final : public RecordSink {
  public:
   void putRecord(std::string_view record) override { records.emplace_back(record); }

@@ -16,8 +16,8 @@
 namespace frame {
 
 bool CommonSettings::freeFormat() const {
-  return dataFormat.size() >= 4 && dataFormat.compare(0, 4, "FREE") == 0 &&
-         dataFormat.find_first_not_of(' ', 4) == std::string::npos;
+  return DataFormat.size() >= 4 && DataFormat.compare(0, 4, "FREE") == 0 &&
+         DataFormat.find_first_not_of(' ', 4) == std::string::npos;
 }
 
 DateTime readClock() {
@@ -31,7 +31,6 @@ DateTime readClock() {
 struct Frame::Impl {
   std::vector<std::string> arguments;
   std::size_t nextArgument = 0;
-  std::string commandName;
   std::unique_ptr<RecordSource> commandSource;
   std::unique_ptr<DiskRecordFile> reportFile;
   RecordSink* reportSink = nullptr;
@@ -42,6 +41,14 @@ namespace {
 bool isCommon(std::string_view keyword) {
   static constexpr std::string_view kCommon[] = {"TIT", "COM", "FOR", "TOL", "ITE", "OPT", "FIN"};
   return std::find(std::begin(kCommon), std::end(kCommon), keyword) != std::end(kCommon);
+}
+
+// The module's statement of a keyword; nullptr when the module has none.
+const StatementHandler* moduleStatement(const ModuleProfile& profile, std::string_view keyword) {
+  for (const StatementHandler& handler : profile.statements) {
+    if (handler.keyword == keyword) return &handler;
+  }
+  return nullptr;
 }
 
 // The file connection rule: the next command-line argument, or the
@@ -63,6 +70,81 @@ std::string takeFileName(std::vector<std::string>& arguments, std::size_t& next,
     std::string name(trimBlanks(answer));
     if (!name.empty()) return name;
   }
+}
+
+// The command file: read only, never created.  A missing file reads as an
+// empty one; one that cannot be opened fails at its first read.
+struct CommandFile {
+  ConnectedName name;
+  int fd = -1;
+  struct stat status {};
+  bool missing = false;
+};
+
+CommandFile openCommandFile(ConnectedName name) {
+  CommandFile file{std::move(name)};
+  if (file.name.role != DeviceRole::None) return file;
+  file.fd = ::open(file.name.name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file.fd >= 0) {
+    fstat(file.fd, &file.status);
+  } else {
+    file.missing = errno == ENOENT;
+  }
+  return file;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The report file on disk: created when missing, written behind its last
+// line.  A command file that is the report itself is read only as far as it
+// reached when the run started (`commandLimit`, -1 for no limit); so is
+// standard input that is the report.
+std::unique_ptr<DiskRecordFile> openReportFile(const std::string& name, const CommandFile& command,
+                                               std::int64_t& commandLimit) {
+  // A report that is not a regular file (a pipe, a device node) is opened
+  // for writing only, so that a pipe whose reader leaves fails the next
+  // write instead of waiting for a reader; a pipe without a reader cannot
+  // be opened at all.
+  struct stat named {};
+  bool special = ::stat(name.c_str(), &named) == 0 && !S_ISREG(named.st_mode);
+  int fd = special ? ::open(name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC)
+                   : ::open(name.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    int error = errno;
+    ioFailure(IoError::FileNotFound, IoStatement::Open, name,
+              error == ENXIO && S_ISFIFO(named.st_mode) ? "pipe has no reader"
+                                                         : systemErrorText(error));
+  }
+  if (special) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  struct stat reportStat {};
+  fstat(fd, &reportStat);
+  auto file = std::make_unique<DiskRecordFile>(fd, name);
+  if (!S_ISREG(reportStat.st_mode)) return file;
+  // An old last line without its line end still gets a record of its own:
+  // an empty record ends it.
+  char last = '\n';
+  if (reportStat.st_size > 0 && ::pread(fd, &last, 1, reportStat.st_size - 1) == 1 &&
+      last != '\n') {
+    file->putRecord("");
+  }
+  if (command.fd >= 0 && S_ISREG(command.status.st_mode) && sameFile(command.status, reportStat)) {
+    commandLimit = command.status.st_size;
+  }
+  struct stat inputStat {};
+  if (fstat(STDIN_FILENO, &inputStat) == 0 && S_ISREG(inputStat.st_mode) &&
+      sameFile(inputStat, reportStat)) {
+    limitConsoleInput(reportStat.st_size);
+  }
+  return file;
+}
+
+std::unique_ptr<RecordSource> commandSource(const CommandFile& command, std::int64_t limit) {
+  if (command.name.role != DeviceRole::None) return inputDevice(command.name.role);
+  if (command.fd >= 0) return std::make_unique<LineReader>(command.fd, true, limit);
+  if (command.missing) return std::make_unique<EmptySource>();
+  return std::make_unique<FailingSource>();
 }
 
 }  // namespace
@@ -90,19 +172,42 @@ std::unique_ptr<RecordSource> Frame::openDataSource(std::string_view name) {
   return std::make_unique<LineReader>(fd, true);
 }
 
-void Frame::endOfFileBlock() {
-  report_->errorBlock({{"  END-OF-FILE ENCOUNTERED BEFORE FINISH STATEMENT."},
-                       {"  INPUT COMMAND FILE MAY BE CORRUPT."},
-                       {"  ALSO CHECK ANY FILES REFERENCED BY INPUT COMMAND FILE."}});
+namespace {
+
+// The fatal error of an input that failed: what failed, then where to look.
+void inputFailureBlock(Report& report, std::string_view failure) {
+  report.errorBlock({failure,
+                     "  INPUT COMMAND FILE MAY BE CORRUPT.",
+                     "  ALSO CHECK ANY FILES REFERENCED BY INPUT COMMAND FILE."});
 }
 
-void Frame::readErrorBlock() {
-  report_->errorBlock({{"  GENERAL READ ERROR."},
-                       {"  INPUT COMMAND FILE MAY BE CORRUPT."},
-                       {"  ALSO CHECK ANY FILES REFERENCED BY INPUT COMMAND FILE."}});
+}  // namespace
+
+void Frame::endOfFileBlock() {
+  inputFailureBlock(*report_, "  END-OF-FILE ENCOUNTERED BEFORE FINISH STATEMENT.");
 }
+
+void Frame::readErrorBlock() { inputFailureBlock(*report_, "  GENERAL READ ERROR."); }
 
 int Frame::run(Module& module) {
+  prepareForFailures();
+  static const Layout kTwoEmpty{"(/)"};
+  DeviceRecordFile& screen = consoleDevice();
+  writeRecords(screen, kTwoEmpty);
+  writeRecords(screen, Layout(profile_.invocationLayout));
+  std::string reportName = connectFiles();
+  static const Layout kName{"(1X,A79)"};
+  // The name is held blank-padded to 80 characters; the console shows 79.
+  if (reportName.size() < 80) reportName.resize(80, ' ');
+  writeRecords(screen, kName, {std::string_view(reportName)});
+  writeRecords(screen, kTwoEmpty);
+  writeBanner();
+  statementLoop(module);
+  closingSummary();
+  return 0;
+}
+
+void Frame::prepareForFailures() {
   enableFloatingPointTraps();
   writeOutRecordsOnTermination();
   // Output to a pipe that nobody reads fails like any other write (the
@@ -114,129 +219,61 @@ int Frame::run(Module& module) {
     endRecordsAtFailure();
     std::abort();
   });
-  DeviceRecordFile& screen = consoleDevice();
-  static const Layout kTwoEmpty{"(/)"};
-  writeRecords(screen, kTwoEmpty);
-  writeRecords(screen, Layout(profile_.invocationLayout));
+}
 
-  // The command file: read only, never created.  A missing file reads as
-  // an empty one; one that cannot be opened fails at its first read.
-  impl_->commandName = takeFileName(impl_->arguments, impl_->nextArgument, 5);
-  ConnectedName command = classifyFileName(impl_->commandName, profile_);
-  int commandFd = -1;
-  struct stat commandStat {};
-  bool commandMissing = false;
-  if (command.role == DeviceRole::None) {
-    commandFd = ::open(command.name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (commandFd >= 0) {
-      fstat(commandFd, &commandStat);
-    } else {
-      commandMissing = errno == ENOENT;
-    }
-  }
-
-  // The report file: created when missing, written behind its last line.
+std::string Frame::connectFiles() {
+  std::string commandName = takeFileName(impl_->arguments, impl_->nextArgument, 5);
+  CommandFile command = openCommandFile(classifyFileName(commandName, profile_));
   std::string reportName = takeFileName(impl_->arguments, impl_->nextArgument, 6);
   ConnectedName report = classifyFileName(reportName, profile_);
   std::int64_t commandLimit = -1;
   if (report.role == DeviceRole::None) {
-    // A report that is not a regular file (a pipe, a device node) is opened
-    // for writing only, so that a pipe whose reader leaves fails the next
-    // write instead of waiting for a reader; a pipe without a reader cannot
-    // be opened at all.
-    struct stat named {};
-    bool special = ::stat(report.name.c_str(), &named) == 0 && !S_ISREG(named.st_mode);
-    int fd = special ? ::open(report.name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC)
-                     : ::open(report.name.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      int error = errno;
-      ioFailure(IoError::FileNotFound, IoStatement::Open, report.name,
-                error == ENXIO && S_ISFIFO(named.st_mode) ? "pipe has no reader"
-                                                           : systemErrorText(error));
-    }
-    if (special) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    struct stat reportStat {};
-    fstat(fd, &reportStat);
-    impl_->reportFile = std::make_unique<DiskRecordFile>(fd, report.name);
-    if (S_ISREG(reportStat.st_mode)) {
-      // An old last line without its line end still gets a record of its own.
-      char last = '\n';
-      if (reportStat.st_size > 0 && ::pread(fd, &last, 1, reportStat.st_size - 1) == 1 &&
-          last != '\n') {
-        impl_->reportFile->putRaw("\r\n");
-      }
-      // A command file that is the report itself, or standard input that
-      // is, is read only as far as it reached when the run started.
-      if (commandFd >= 0 && S_ISREG(commandStat.st_mode) &&
-          commandStat.st_dev == reportStat.st_dev && commandStat.st_ino == reportStat.st_ino) {
-        commandLimit = commandStat.st_size;
-      }
-      struct stat inputStat {};
-      if (fstat(STDIN_FILENO, &inputStat) == 0 && S_ISREG(inputStat.st_mode) &&
-          inputStat.st_dev == reportStat.st_dev && inputStat.st_ino == reportStat.st_ino) {
-        limitConsoleInput(reportStat.st_size);
-      }
-    }
+    impl_->reportFile = openReportFile(report.name, command, commandLimit);
     impl_->reportSink = impl_->reportFile.get();
   } else {
     impl_->reportSink = &outputDevice(report.role);
   }
-  if (command.role != DeviceRole::None) {
-    impl_->commandSource = inputDevice(command.role);
-  } else if (commandFd >= 0) {
-    impl_->commandSource = std::make_unique<LineReader>(commandFd, true, commandLimit);
-  } else if (commandMissing) {
-    impl_->commandSource = std::make_unique<EmptySource>();
-  } else {
-    impl_->commandSource = std::make_unique<FailingSource>();
-  }
+  impl_->commandSource = commandSource(command, commandLimit);
   report_ = std::make_unique<Report>(*impl_->reportSink);
-  commands_ = std::make_unique<CommandInput>(*impl_->commandSource, impl_->commandName);
+  commands_ = std::make_unique<CommandInput>(*impl_->commandSource, commandName);
+  return report.name;
+}
 
-  static const Layout kName{"(1X,A79)"};
-  // The name is held blank-padded to 80 characters; the console shows 79.
-  std::string shown = report.name;
-  if (shown.size() < 80) shown.resize(80, ' ');
-  writeRecords(screen, kName, {std::string_view(shown)});
-  writeRecords(screen, kTwoEmpty);
-
+void Frame::writeBanner() {
   DateTime now = readClock();
   std::string name(profile_.name);
   Layout banner("(//1X,'MORDAVIX, VERSION 3.00A'/1X,'RELEASE DATE FOR VERSION 3.00A:  JULY 1988'///1X,'PROG " +
                 name +
                 " ANALYSIS MODULE (VERSION 3.00A)'//1X,'SYSTEM DATE AND TIME:  ',I2.2,'-',I2.2,'-',I4,4X,I2.2,':',I2.2,':',I2.2///)");
   report_->write(banner, {now.month, now.day, now.year, now.hour, now.minute, now.second});
+}
 
+void Frame::statementLoop(Module& module) {
   for (;;) {
     StatementLine line;
     ReadStatus status = commands_->readStatement(line);
     if (status == ReadStatus::EndOfFile) {
       endOfFileBlock();
-      break;
+      return;
     }
     if (status == ReadStatus::ReadError) {
       readErrorBlock();
-      break;
+      return;
     }
     std::string_view keyword = line.keyword();
     Flow flow = Flow::Continue;
-    for (std::string_view handler : profile_.handlerOrder) {
-      if (handler != keyword) continue;
-      flow = isCommon(handler) ? commonStatement(handler, line, module)
-                               : module.statement(handler, line, *this);
-      break;
-    }
-    if (flow == Flow::Close) break;
-    if (std::find(profile_.recognized.begin(), profile_.recognized.end(), keyword) ==
-        profile_.recognized.end()) {
+    if (isCommon(keyword)) {
+      flow = commonStatement(keyword, line, module);
+    } else if (const StatementHandler* handler = moduleStatement(profile_, keyword)) {
+      flow = handler->run(module, line, *this);
+    } else {
       report_->errorBlock({{"  AN UNRECOGNIZED COMMAND WAS FOUND.  ERRONEOUS RESULTS COULD OCCUR."},
                            {"  PLEASE CHECK SPELLING OF ALL COMMANDS."},
                            {"  LINE WITH ERROR:"},
                            {"  ", line.text()}});
     }
+    if (flow == Flow::Close) return;
   }
-  closingSummary();
-  return 0;
 }
 
 Flow Frame::commonStatement(std::string_view keyword, const StatementLine& line, Module& module) {
@@ -248,18 +285,18 @@ Flow Frame::commonStatement(std::string_view keyword, const StatementLine& line,
     report_->write(kComment, {line.columns(8)});
   } else if (keyword == "FOR") {
     if (line.text().find("FREE") != std::string_view::npos) {
-      settings_.dataFormat = "FREE" + std::string(76, ' ');
+      settings_.DataFormat = "FREE" + std::string(76, ' ');
     } else {
-      settings_.dataFormat = std::string(line.columns(8)) + std::string(7, ' ');
+      settings_.DataFormat = std::string(line.columns(8)) + std::string(7, ' ');
     }
   } else if (keyword == "TOL") {
     if (profile_.tolerance64) {
-      settings_.tolerance64 = readRealField64(line.columns(10));
+      settings_.Tolerance64 = readRealField64(line.columns(10));
     } else {
-      settings_.tolerance32 = readRealField32(line.columns(10));
+      settings_.Tolerance32 = readRealField32(line.columns(10));
     }
   } else if (keyword == "ITE") {
-    settings_.maxIterations = readIntegerField(line.columns(11));
+    settings_.MaxIterations = readIntegerField(line.columns(11));
   } else if (keyword == "OPT") {
     module.resetOptions();
     for (int c = 8; c <= 80; ++c) {

@@ -26,9 +26,6 @@ const char* statementName(IoStatement s) {
     case IoStatement::Read: return "READ";
     case IoStatement::Write: return "WRITE";
     case IoStatement::Open: return "OPEN";
-    case IoStatement::Close: return "CLOSE";
-    case IoStatement::Backspace: return "BACKSPACE";
-    case IoStatement::Inquire: return "INQUIRE";
   }
   return "READ";
 }
@@ -50,7 +47,6 @@ const char* mathErrorText(MathError e) {
     case MathError::Domain: return "DOMAIN";
     case MathError::Singularity: return "SING";
     case MathError::Overflow: return "OVERFLOW";
-    case MathError::LossOfPrecision: return "TLOSS";
   }
   return "DOMAIN";
 }

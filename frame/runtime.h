@@ -8,7 +8,7 @@
 namespace frame {
 
 // The kind of input/output statement that failed, as named in the message.
-enum class IoStatement { Read, Write, Open, Close, Backspace, Inquire };
+enum class IoStatement { Read, Write, Open };
 
 // Error numbers of the input/output failures (printed as F6000 + number).
 enum class IoError : int {
@@ -32,7 +32,7 @@ enum class IoError : int {
 std::string systemErrorText(int error);
 
 // The mathematical-function failures.
-enum class MathError : int { Domain = 1, Singularity = 2, Overflow = 3, LossOfPrecision = 5 };
+enum class MathError : int { Domain = 1, Singularity = 2, Overflow = 3 };
 
 // Writes out the records made so far, then "run-time error M620d: MATH" and
 // "- name: DOMAIN error" (and the like), and ends the program with exit

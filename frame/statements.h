@@ -67,10 +67,10 @@ struct BlankDelimitedToken {
 // column 80 (then it is dropped).
 std::optional<BlankDelimitedToken> nextBlankDelimitedToken(const StatementLine& line, int fromColumn);
 
-// ScanBlankDelimitedTokens: each token's field (its leading blank and at
-// most seven further columns) read as an integer, blanks ignored.  A token
-// still open at column 80 is dropped.  A malformed token ends the run with
-// the run-time error.
+// The tokens from `firstColumn` on: each token's field (its leading blank
+// and at most seven further columns) read as an integer, blanks ignored.  A
+// token still open at column 80 is dropped.  A malformed token ends the run
+// with the run-time error.
 std::vector<std::int32_t> scanBlankDelimitedTokens(const StatementLine& line, int firstColumn);
 
 // Numeric argument fields, read as (BN,Iw) or (BN,Fw.0) with w the field's

@@ -40,7 +40,7 @@ bool writeCellTables(LogLinearState& state, ResidualArray& residuals, frame::Rep
   // The printer's three scratch vectors.
   if (!reserveWorkSpace(state, report, ReserveMode::UpTo, saved + 3 * v - 1)) return false;
 
-  report.write(kSectionRule);
+  report.write(frame::kSeparatorRuleBetweenEmpty);
   report.write(kCellHeading);
   CrossTableRequest counts;
   counts.tables = {state.observedCellCounts(), state.fittedValues(), {}};
@@ -48,7 +48,7 @@ bool writeCellTables(LogLinearState& state, ResidualArray& residuals, frame::Rep
   counts.totals = {true, true, false};
   printCrossTable(state, report, counts);
 
-  report.write(kSectionRule);
+  report.write(frame::kSeparatorRuleBetweenEmpty);
   report.write(kResidualHeading);
   computeResiduals(state, residuals);
   CrossTableRequest residualTables;

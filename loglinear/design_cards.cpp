@@ -16,7 +16,6 @@ using frame::f32;
 
 namespace {
 
-const frame::Layout kOpeningRule{"(/1X,79('-'))"};
 const frame::Layout kOpening{"(/' PROCESSING OF INPUT DESIGN MATRICES')"};
 const frame::Layout kTwoLevel{"(/' REQUEST IGNORED FOR TWO LEVEL VARIABLES')"};
 const frame::Layout kInputT{"(/' INPUT T MATRIX')"};
@@ -79,7 +78,7 @@ bool processDesignCards(LogLinearState& state, DesignInput& input, frame::Report
 }
 
 bool DesignProcessor::run() {
-  report_.write(kOpeningRule);
+  report_.write(frame::kSeparatorRuleAfterEmpty);
   report_.write(kOpening);
   DesignCardKind kind = DesignCardKind::EndOfDesign;
   for (;;) {

@@ -67,7 +67,7 @@ void writeFitReport(const LogLinearState& state, frame::Report& report) {
     report.write(kNotConverged);
     report.endBlock(frame::BlockKind::Warning);
   }
-  report.write(kSectionRule);
+  report.write(frame::kSeparatorRuleBetweenEmpty);
   report.write(kGoodnessHeading);
   report.write(kChiSquares, {state.PearsonChiSquare, state.LikelihoodRatioChiSquare});
   if (!state.UseStartTable) {

@@ -3,7 +3,7 @@
 #include "loglinear/module.h"
 
 int main(int argc, char** argv) {
-  frame::Frame frame(frame::logLinearProfile(), argc, argv);
+  frame::Frame frame(loglinear::LogLinearModule::profile(), argc, argv);
   static loglinear::LogLinearModule module;
   return frame.run(module);
 }

@@ -214,10 +214,10 @@ bool ModelCardParser::run() {
                         matrix_.after(state_.RequestedMarginCount));
   if (state_.EqualProbabilityModel) context_.report.write(kEqualProbabilityLine);
   frame::CommonSettings& settings = context_.settings;
-  if (settings.maxIterations <= 0) settings.maxIterations = 100;
-  if (settings.tolerance32 <= 0.0f) settings.tolerance32 = 0.001f;
-  context_.report.write(kSectionRule);
-  context_.report.write(kLimits, {settings.maxIterations, settings.tolerance32});
+  if (settings.MaxIterations <= 0) settings.MaxIterations = 100;
+  if (settings.Tolerance32 <= 0.0f) settings.Tolerance32 = 0.001f;
+  context_.report.write(frame::kSeparatorRuleBetweenEmpty);
+  context_.report.write(kLimits, {settings.MaxIterations, settings.Tolerance32});
   return reserved;
 }
 

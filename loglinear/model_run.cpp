@@ -61,7 +61,7 @@ bool runModel(LogLinearState& state, const StatementState& statements,
               ResidualArray& residuals, const frame::StatementLine& line, RunContext context) {
   frame::Report& report = context.report;
   encodeControlVector(state, statements, line);
-  report.write(kSectionRule);
+  report.write(frame::kSeparatorRuleBetweenEmpty);
   report.write(kModelHeading);
   report.write(kModelEcho, {line.columns(6, 80)});
   if (!cellValuesUsable(state, report)) return false;
@@ -75,8 +75,8 @@ bool runModel(LogLinearState& state, const StatementState& statements,
   if (!parseModelCard(state, state.MarginCapacity, context)) return false;
 
   const MarginMatrix matrix(state.Work, s0, state.VariableCount);
-  fitLogLinearModel(state, report, matrix, context.settings.maxIterations,
-                    context.settings.tolerance32);
+  fitLogLinearModel(state, report, matrix, context.settings.MaxIterations,
+                    context.settings.Tolerance32);
   writeFitReport(state, report);
   if (state.PrintCellTables && !writeCellTables(state, residuals, report)) return false;
   if (state.PrintMarginals && !writeMarginalSection(state, matrix, context)) return false;

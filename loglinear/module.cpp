@@ -23,18 +23,6 @@ constexpr std::int32_t kStartValuesPerWrite = 16;
 
 }  // namespace
 
-frame::Flow LogLinearModule::statement(std::string_view keyword, const frame::StatementLine& line,
-                                       frame::Frame& frame) {
-  if (keyword == "ADD") return add(line, frame);
-  if (keyword == "TAB") return table(line, frame);
-  if (keyword == "DAT") return data(line, frame);
-  if (keyword == "STA") return start(line, frame);
-  if (keyword == "PRE") return pre(line);
-  if (keyword == "MOD") return model(line, frame);
-  if (keyword == "DES") return design(frame);
-  return frame::Flow::Continue;
-}
-
 // OPTIONS keeps the start-table flag through the reset.
 void LogLinearModule::resetOptions() {
   state_.PrintCellTables = true;
@@ -79,12 +67,10 @@ frame::Flow LogLinearModule::table(const frame::StatementLine& line, frame::Fram
   // Level counts below 1 and tables whose areas cannot even be counted would
   // place the areas outside the work array.
   if (!levelsValid) {
-    frame.fatal({"  A VARIABLE IN THE TABLE STATEMENT HAS FEWER THAN ONE LEVEL."});
-    return frame::Flow::Close;
+    return frame.fatal({"  A VARIABLE IN THE TABLE STATEMENT HAS FEWER THAN ONE LEVEL."});
   }
   if (2 * cells + 2 * v + 1 > std::numeric_limits<std::int32_t>::max()) {
-    frame.fatal({"  THE TABLE STATEMENT ASKS FOR TOO MANY CELLS."});
-    return frame::Flow::Close;
+    return frame.fatal({"  THE TABLE STATEMENT ASKS FOR TOO MANY CELLS."});
   }
   state_.VariableCount = v;
   state_.CellCount = static_cast<std::int32_t>(cells);
@@ -100,7 +86,7 @@ frame::Flow LogLinearModule::table(const frame::StatementLine& line, frame::Fram
   std::ranges::fill(state_.observedCellCounts(), 0.0f);
   statements_.DataSeen = false;
   state_.UseStartTable = false;
-  frame.report().write(kSectionRule);
+  frame.report().write(frame::kSeparatorRuleBetweenEmpty);
   frame.report().write(kTableLine, {n});
   state_.DesignHeaderStart = state_.startTablePosition();
   state_.DesignDataEnd = state_.designDataStart();
@@ -110,8 +96,7 @@ frame::Flow LogLinearModule::table(const frame::StatementLine& line, frame::Fram
 
 frame::Flow LogLinearModule::data(const frame::StatementLine& line, frame::Frame& frame) {
   if (!statements_.TableSeen) {
-    frame.fatal({"  DATA STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT."});
-    return frame::Flow::Close;
+    return frame.fatal({"  DATA STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT."});
   }
   statements_.DataSeen = true;
   return frame::readDataValues(frame, line, 5, state_.observedCellCounts(), true)
@@ -121,22 +106,20 @@ frame::Flow LogLinearModule::data(const frame::StatementLine& line, frame::Frame
 
 frame::Flow LogLinearModule::add(const frame::StatementLine& line, frame::Frame& frame) {
   if (!statements_.DataSeen) {
-    frame.fatal({" ADD STATEMENT FOUND BEFORE DATA STATEMENT."});
-    return frame::Flow::Close;
+    return frame.fatal({" ADD STATEMENT FOUND BEFORE DATA STATEMENT."});
   }
   const float constant = frame::readRealField32(line.columns(4, 80));
   for (float& cell : state_.observedCellCounts()) {
     cell = frame::f32(frame::ext(cell) + constant);
   }
-  frame.report().write(kSectionRule);
+  frame.report().write(frame::kSeparatorRuleBetweenEmpty);
   frame.report().write(kAddLine, {constant});
   return frame::Flow::Continue;
 }
 
 frame::Flow LogLinearModule::start(const frame::StatementLine& line, frame::Frame& frame) {
   if (!statements_.TableSeen) {
-    frame.fatal({" START STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT"});
-    return frame::Flow::Close;
+    return frame.fatal({" START STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT"});
   }
   state_.UseStartTable = true;
   const std::int32_t n = state_.CellCount;
@@ -185,16 +168,14 @@ frame::Flow LogLinearModule::pre(const frame::StatementLine& line) {
 
 frame::Flow LogLinearModule::design(frame::Frame& frame) {
   if (!statements_.TableSeen) {
-    frame.fatal({" DESIGN STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT."});
-    return frame::Flow::Close;
+    return frame.fatal({" DESIGN STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT."});
   }
   return processDesignMatrices(state_, frame) ? frame::Flow::Continue : frame::Flow::Close;
 }
 
 frame::Flow LogLinearModule::model(const frame::StatementLine& line, frame::Frame& frame) {
   if (!statements_.DataSeen) {
-    frame.fatal({" MODEL STATEMENT ENCOUNTERED BEFORE DATA."});
-    return frame::Flow::Close;
+    return frame.fatal({" MODEL STATEMENT ENCOUNTERED BEFORE DATA."});
   }
   return runModel(state_, statements_, residuals_, line, RunContext::of(frame))
              ? frame::Flow::Continue

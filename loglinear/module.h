@@ -25,8 +25,8 @@ using ResidualArray = std::array<float, WorkArray::kSize>;
 
 class LogLinearModule final : public frame::Module {
  public:
-  frame::Flow statement(std::string_view keyword, const frame::StatementLine& line,
-                        frame::Frame& frame) override;
+  // The zavi program's profile: its statements and how its frame differs.
+  static const frame::ModuleProfile& profile();
   void resetOptions() override;
   void setOption(int digit) override;
 

@@ -47,7 +47,7 @@ void writeVariableLists(frame::Report& report, const EffectLayout& layout) {
     }
     if (count == 0) continue;
     const SubsetLetters letters({members.data(), static_cast<std::size_t>(count)});
-    report.write(kSectionRule);
+    report.write(frame::kSeparatorRuleBetweenEmpty);
     report.write(group.text, {letters.list()});
   }
 }
@@ -56,7 +56,7 @@ void writeVariableLists(frame::Report& report, const EffectLayout& layout) {
 // grand mean, the element with every slot at 1.
 void writeGrandMean(frame::Report& report, const ParameterWork& work, bool taus) {
   const float grandMean = work.effect(1);
-  report.write(kSectionRule);
+  report.write(frame::kSeparatorRuleBetweenEmpty);
   report.write(taus ? kColumnHeadingTaus : kColumnHeading);
   if (taus) {
     report.write(kGrandMean, {grandMean, tau(grandMean)});
@@ -170,7 +170,7 @@ void writeParameterReport(const LogLinearState& state, frame::Report& report,
   ParameterSection section{state, report, layout, input.work, state.PrintTaus};
   rowPass(section, input);
   if (input.shape.variableCount >= 2) tablePass(section, input);
-  report.write(kSectionRule);
+  report.write(frame::kSeparatorRuleBetweenEmpty);
 }
 
 }  // namespace loglinear

@@ -5,8 +5,7 @@
 
 namespace loglinear {
 
-// The rule between the parts of the report, an empty record on each side.
-inline const frame::Layout kSectionRule{"(/1X,79('-')/)"};
+// Two empty records, between the parts of a section.
 inline const frame::Layout kTwoEmptyRecords{"(/)"};
 
 }  // namespace loglinear

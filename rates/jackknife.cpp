@@ -127,10 +127,9 @@ void writeJackknifeSections(const JackknifeSums& j, const TableDims& dims, std::
 
 void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float tolerance,
                                 std::int32_t maxIterations, frame::Report& report) {
-  static const frame::Layout kRule{"(/1X,79('-'))"};
   static const frame::Layout kHeading{
       "(1X/' JACKKNIFE ESTIMATES OF RATES, LOG-RATES, AND STANDARD DEVIATIONS'/)"};
-  report.write(kRule);
+  report.write(frame::kSeparatorRuleAfterEmpty);
   report.write(kHeading);
 
   const std::int32_t I = s.Dims.CompositionCount, J = s.Dims.RateGroupCount, K = s.Dims.DependentLevelCount;

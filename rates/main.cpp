@@ -8,7 +8,7 @@
 namespace {
 
 int RunRateAdjustmentModule(int argc, char** argv) {
-  frame::Frame frame(frame::rateAdjustmentProfile(), argc, argv);
+  frame::Frame frame(rates::RateAdjustmentModule::profile(), argc, argv);
   // The module's fixed tables are made once, at start-up.
   auto module = std::make_unique<rates::RateAdjustmentModule>();
   return frame.run(*module);

@@ -49,10 +49,9 @@ template void ComputeRatesAndContrasts(const ThreeWayTable64&, RateResults<doubl
 
 void WriteRateSection(const GroupLevelMatrix& rates, const GroupLevelMatrix& logRates,
                       const TableDims& dims, frame::Report& report) {
-  static const frame::Layout kRule{"(/1X,79('-'))"};
   static const frame::Layout kHeading{"(//1X,'GROUP  DEPENDENT          RATE          LOG-RATE'/)"};
   static const frame::Layout kLine{"(1X,I5,6X,I5,4X,F10.4,8X,F10.4)"};
-  report.write(kRule);
+  report.write(frame::kSeparatorRuleAfterEmpty);
   report.write(kHeading);
   for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
     for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
@@ -61,11 +60,10 @@ void WriteRateSection(const GroupLevelMatrix& rates, const GroupLevelMatrix& log
 
 void WriteContrastSection(const ContrastLevelMatrix& contrasts, const ContrastLevelMatrix& logContrasts,
                           const TableDims& dims, std::int32_t contrastCount, frame::Report& report) {
-  static const frame::Layout kRule{"(/1X,79('-'))"};
   static const frame::Layout kHeading{
       "(//1X,'CONTRAST NO.  DEPENDENT          CONTRAST          LOG-CONTRAST'/)"};
   static const frame::Layout kLine{"(1X,I9,5X,I9,F18.4,F22.4)"};
-  report.write(kRule);
+  report.write(frame::kSeparatorRuleAfterEmpty);
   report.write(kHeading);
   for (std::int32_t k = 1; k <= contrastCount; ++k)
     for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)

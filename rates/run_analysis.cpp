@@ -21,8 +21,8 @@ void writeInputSummary(const RateState& s, const frame::CommonSettings& settings
   auto flag = [](bool on) { return static_cast<std::int32_t>(on ? 1 : 0); };
   report.write(kSummary, {s.Dims.CompositionCount, s.Dims.RateGroupCount, s.Dims.DependentLevelCount,
                           flag(s.Options.SuppressFrequencies), flag(s.Options.SuppressTaus),
-                          flag(s.Options.UseNoThreeFactorFits), settings.tolerance32,
-                          settings.maxIterations, flag(s.Options.JackknifeVariance), s.ContrastCount});
+                          flag(s.Options.UseNoThreeFactorFits), settings.Tolerance32,
+                          settings.MaxIterations, flag(s.Options.JackknifeVariance), s.ContrastCount});
 }
 
 // The working table from the observed one; a cell not above 0 becomes 0.5
@@ -62,7 +62,6 @@ void sumGroupTotals(RateState& s) {
 }
 
 void writeRateTypeHeading(const RateState& s, frame::Report& report) {
-  static const frame::Layout kRule{"(/1X,79('-'))"};
   static const frame::Layout kHeadings[] = {
       frame::Layout{"(/' UNADJUSTED OR CRUDE RATES')"},
       frame::Layout{"(/' PARTIAL CG PURGED RATES'/' STANDARD GROUP = ',I4)"},
@@ -71,14 +70,14 @@ void writeRateTypeHeading(const RateState& s, frame::Report& report) {
       frame::Layout{"(/' DIRECT STANDARDIZATION'/' STANDARD GROUP = ',I4)"},
       frame::Layout{"(/' RATES PURGED OF MARGINAL CG AND 3-FACTOR CGD'/' STANDARD GROUP = ',I4)"},
   };
-  report.write(kRule);
+  report.write(frame::kSeparatorRuleAfterEmpty);
   // The crude rates' heading has no standard group field.
   if (s.RateType == 0) {
     report.write(kHeadings[0]);
   } else {
     report.write(kHeadings[s.RateType], {s.StandardGroup});
   }
-  report.write(kRule);
+  report.write(frame::kSeparatorRuleAfterEmpty);
 }
 
 void writeCellFrequencies(const RateState& s, frame::Report& report) {
@@ -110,7 +109,7 @@ frame::Flow RunRateAnalysis(RateState& s, AnalysisWork& work, frame::Frame& fram
     WriteInvalidStandardGroupWarning(report);
     s.StandardGroup = 0;
   }
-  if (s.Options.UseNoThreeFactorFits && settings.maxIterations < 1) settings.maxIterations = 100;
+  if (s.Options.UseNoThreeFactorFits && settings.MaxIterations < 1) settings.MaxIterations = 100;
 
   writeInputSummary(s, settings, report);
   buildWorkingTable(s, report);
@@ -131,7 +130,7 @@ frame::Flow RunRateAnalysis(RateState& s, AnalysisWork& work, frame::Frame& fram
     s.FittedTable.fill(1.0f);
     s.PrintFitStatistics = true;
     FitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.Fit, s.Dims, s.PrintFitStatistics,
-                          settings.tolerance32, settings.maxIterations, report);
+                          settings.Tolerance32, settings.MaxIterations, report);
   }
   AdjustTable(s.WorkingTable, s.AdjustedTable, s.LogTable, work.Adjustment, s.Dims, s.RateType,
               s.StandardGroup, s.Options.SuppressTaus, report);
@@ -146,7 +145,7 @@ frame::Flow RunRateAnalysis(RateState& s, AnalysisWork& work, frame::Frame& fram
   }
   if (s.Options.JackknifeVariance) {
     s.PrintFitStatistics = false;
-    ComputeJackknifeDeviations(s, work, settings.tolerance32, settings.maxIterations, report);
+    ComputeJackknifeDeviations(s, work, settings.Tolerance32, settings.MaxIterations, report);
   }
   return frame::Flow::Continue;
 }

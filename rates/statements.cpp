@@ -23,16 +23,6 @@ RateTokens ScanRateTokens(const frame::StatementLine& line) {
   return tokens;
 }
 
-frame::Flow RateAdjustmentModule::statement(std::string_view keyword, const frame::StatementLine& line,
-                                            frame::Frame& frame) {
-  if (keyword == "EXE") return execute(frame);
-  if (keyword == "TAB") return table(line, frame);
-  if (keyword == "DAT") return data(line, frame);
-  if (keyword == "CON") return contrasts(line, frame);
-  if (keyword == "RAT") return rates(line, frame);
-  return frame::Flow::Continue;
-}
-
 void RateAdjustmentModule::resetOptions() { state_.Options = RateOptions{}; }
 
 void RateAdjustmentModule::setOption(int digit) {
@@ -63,21 +53,19 @@ frame::Flow RateAdjustmentModule::table(const frame::StatementLine& line, frame:
   state_.Dims = dims;
   if (dims.DependentLevelCount > kMaxLevels || dims.RateGroupCount > kMaxGroups ||
       dims.CompositionCount > kMaxCompositions) {
-    frame.fatal({{"  MAXIMUM LEVELS OF DEPENDENT VARIABLE OR NUMBER OF GROUPS CANNOT EXCEED 10."},
-                 {"  MAXIMUM LEVELS OF COMPOSITION VARIABLE CANNOT EXCEED 150."}});
-    return frame::Flow::Close;
+    return frame.fatal(
+        {{"  MAXIMUM LEVELS OF DEPENDENT VARIABLE OR NUMBER OF GROUPS CANNOT EXCEED 10."},
+         {"  MAXIMUM LEVELS OF COMPOSITION VARIABLE CANNOT EXCEED 150."}});
   }
   if (dims.CompositionCount < 1 || dims.RateGroupCount < 1 || dims.DependentLevelCount < 1) {
-    frame.fatal({{"  EACH OF THE THREE TABLE DIMENSIONS MUST BE AT LEAST 1."}});
-    return frame::Flow::Close;
+    return frame.fatal({{"  EACH OF THE THREE TABLE DIMENSIONS MUST BE AT LEAST 1."}});
   }
   return frame::Flow::Continue;
 }
 
 frame::Flow RateAdjustmentModule::data(const frame::StatementLine& line, frame::Frame& frame) {
   if (!state_.TableGiven) {
-    frame.fatal({{"  DATA STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT."}});
-    return frame::Flow::Close;
+    return frame.fatal({{"  DATA STATEMENT ENCOUNTERED BEFORE TABLE STATEMENT."}});
   }
   const TableDims& dims = state_.Dims;
   // The values come group by group, a row of levels per composition; the
@@ -105,8 +93,7 @@ frame::Flow RateAdjustmentModule::rates(const frame::StatementLine& line, frame:
     state_.StandardGroup = tokens.standardGroup;
   }
   if (state_.RateType < 0 || state_.RateType > 5) {
-    frame.fatal({{"  AN INVALID RATE TYPE WAS SPECIFIED."}});
-    return frame::Flow::Close;
+    return frame.fatal({{"  AN INVALID RATE TYPE WAS SPECIFIED."}});
   }
   if (state_.StandardGroup < 0 || state_.StandardGroup > state_.Dims.RateGroupCount) {
     state_.StandardGroup = 0;
@@ -119,8 +106,7 @@ frame::Flow RateAdjustmentModule::contrasts(const frame::StatementLine& line, fr
   state_.ContrastCount = frame::readIntegerField(line.columns(10));
   const std::int32_t count = state_.ContrastCount;
   if (count > kMaxContrasts) {
-    frame.fatal({{"  MAXIMUM NUMBER OF CONTRASTS REQUESTED CANNOT EXCEED 10."}});
-    return frame::Flow::Close;
+    return frame.fatal({{"  MAXIMUM NUMBER OF CONTRASTS REQUESTED CANNOT EXCEED 10."}});
   }
   const std::int32_t groups = state_.Dims.RateGroupCount;
   // No coefficients to read: no line is taken.
@@ -137,8 +123,7 @@ frame::Flow RateAdjustmentModule::contrasts(const frame::StatementLine& line, fr
 
 frame::Flow RateAdjustmentModule::execute(frame::Frame& frame) {
   if (!state_.RatesGiven) {
-    frame.fatal({{"  EXECUTE STATEMENT ENCOUNTERED BEFORE RATES STATEMENT."}});
-    return frame::Flow::Close;
+    return frame.fatal({{"  EXECUTE STATEMENT ENCOUNTERED BEFORE RATES STATEMENT."}});
   }
   return RunRateAnalysis(state_, work_, frame);
 }

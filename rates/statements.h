@@ -13,8 +13,8 @@ void WriteInvalidStandardGroupWarning(frame::Report& report);
 
 class RateAdjustmentModule final : public frame::Module {
  public:
-  frame::Flow statement(std::string_view keyword, const frame::StatementLine& line,
-                        frame::Frame& frame) override;
+  // The selvo program's profile: its statements and how its frame differs.
+  static const frame::ModuleProfile& profile();
   void resetOptions() override;
   void setOption(int digit) override;
 

@@ -21,12 +21,18 @@
 namespace frame {
 namespace {
 
-class NoStatements final : public Module {
+class NoOptions final : public Module {
  public:
-  Flow statement(std::string_view, const StatementLine&, Frame&) override { return Flow::Continue; }
   void resetOptions() override {}
   void setOption(int) override {}
 };
+
+// A program of the frame's common statements and the module statements given.
+ModuleProfile testProfile(std::span<const StatementHandler> statements = {}) {
+  return {.name = "TEST",
+          .invocationLayout = "(1X,'PROG TEST invoked with outfile:')",
+          .statements = statements};
+}
 
 // A whole run whose standard output is a pipe with no reader left.
 [[noreturn]] void runWithClosedConsole() {
@@ -34,12 +40,13 @@ class NoStatements final : public Module {
   if (::pipe(ends) != 0) std::_Exit(2);
   ::close(ends[0]);
   ::dup2(ends[1], STDOUT_FILENO);
-  char program[] = "zavi";
+  char program[] = "test";
   char command[] = "/dev/null";
   char report[] = "/dev/null";
   char* argv[] = {program, command, report, nullptr};
-  Frame frame(logLinearProfile(), 3, argv);
-  NoStatements module;
+  const ModuleProfile profile = testProfile();
+  Frame frame(profile, 3, argv);
+  NoOptions module;
   std::_Exit(frame.run(module) == 0 ? 3 : 4);
 }
 
@@ -48,38 +55,30 @@ TEST(RunFrame, ConsoleOnAClosedPipeIsAWriteFailure) {
               "run-time error F6503: WRITE\\(CON\\)");
 }
 
-// A module whose TABLE statement writes a record and then divides by zero.
-class TrapOnTable final : public Module {
- public:
-  Flow statement(std::string_view keyword, const StatementLine&, Frame& frame) override {
-    if (keyword == "TAB") {
-      static const Layout kMade{"(1X,'MADE BEFORE THE TRAP')"};
-      frame.report().write(kMade);
-      volatile double zero = 0.0;
-      volatile double quotient = 1.0 / zero;
-      (void)quotient;
-    }
-    return Flow::Continue;
-  }
-  void resetOptions() override {}
-  void setOption(int) override {}
-};
+// TABLE writes a record.
+Flow markTable(Module&, const StatementLine& line, Frame& frame) {
+  static const Layout kMade{"(1X,'TABLE:',A)"};
+  frame.report().write(kMade, {line.columns(6, 10)});
+  return Flow::Continue;
+}
 
-// A module whose TABLE statement writes a record and then is stopped by a
-// termination request.
-class TerminatedOnTable final : public Module {
- public:
-  Flow statement(std::string_view keyword, const StatementLine&, Frame& frame) override {
-    if (keyword == "TAB") {
-      static const Layout kMade{"(1X,'MADE BEFORE THE SIGNAL')"};
-      frame.report().write(kMade);
-      ::raise(SIGTERM);
-    }
-    return Flow::Continue;
-  }
-  void resetOptions() override {}
-  void setOption(int) override {}
-};
+// TABLE writes a record and then divides by zero.
+Flow trapOnTable(Module&, const StatementLine&, Frame& frame) {
+  static const Layout kMade{"(1X,'MADE BEFORE THE TRAP')"};
+  frame.report().write(kMade);
+  volatile double zero = 0.0;
+  volatile double quotient = 1.0 / zero;
+  (void)quotient;
+  return Flow::Continue;
+}
+
+// TABLE writes a record and then is stopped by a termination request.
+Flow terminateOnTable(Module&, const StatementLine&, Frame& frame) {
+  static const Layout kMade{"(1X,'MADE BEFORE THE SIGNAL')"};
+  frame.report().write(kMade);
+  ::raise(SIGTERM);
+  return Flow::Continue;
+}
 
 // A folder of its own for each test, removed at the end.
 class Folder {
@@ -105,18 +104,40 @@ class Folder {
   std::string path_;
 };
 
-// A whole run of the frame with the two names given, its console output
-// dropped; it is ended after `seconds` if it has not ended by then.
-template <class M = NoStatements>
-[[noreturn]] void runFrame(std::string command, std::string report, unsigned seconds = 20) {
+// A whole run of the frame with the two names given and the module's TABLE
+// handler, if any, its console output dropped; it is ended after `seconds`
+// if it has not ended by then.
+[[noreturn]] void runFrame(std::string command, std::string report, unsigned seconds = 20,
+                           StatementHandler::Run table = nullptr) {
   ::alarm(seconds);
   int quiet = ::open("/dev/null", O_WRONLY);
   ::dup2(quiet, STDOUT_FILENO);
-  char program[] = "zavi";
+  char program[] = "test";
   char* argv[] = {program, command.data(), report.data(), nullptr};
-  Frame frame(logLinearProfile(), 3, argv);
-  M module;
+  const StatementHandler statements[] = {{"TAB", table}};
+  const ModuleProfile profile = testProfile(table ? statements : std::span<const StatementHandler>());
+  Frame frame(profile, 3, argv);
+  NoOptions module;
   std::_Exit(frame.run(module));
+}
+
+// The frame runs its common statements and the module's own by their
+// keywords; any other keyword is an unrecognised command, counted, and the
+// run goes on.
+TEST(RunFrame, StatementsRunByTheirKeywords) {
+  Folder folder;
+  std::string report = folder.file("report.txt");
+  std::string command =
+      folder.file("run.cmd", "TABLE ONE\nTAX\nCOMMENT  SEEN\ntab\nTABXYTWO\nFINISH\nTABLE LATE\n");
+  EXPECT_EXIT(runFrame(command, report, 20, markTable), testing::ExitedWithCode(0), "");
+  std::string written = Folder::read(report);
+  EXPECT_NE(written.find("\r\n TABLE: ONE \r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\r\n TABLE:TWO  \r\n"), std::string::npos) << written;
+  EXPECT_EQ(written.find("LATE"), std::string::npos) << written;
+  EXPECT_NE(written.find("\r\n  SEEN"), std::string::npos) << written;
+  EXPECT_NE(written.find("\r\n   TAX" + std::string(74, ' ') + "\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\r\n   tab" + std::string(74, ' ') + "\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find(" NUMBER OF ERRORS DETECTED =      2\r\n"), std::string::npos) << written;
 }
 
 // A run that ends at once still leaves every record it made in the report,
@@ -125,10 +146,10 @@ TEST(RunFrame, ARunEndedAtOnceKeepsEveryRecordItMade) {
   Folder folder;
   std::string report = folder.file("report.txt");
   std::string trap = folder.file("trap.cmd", "COMMENT  BEFORE\nTABLE 2\nFINISH\n");
-  EXPECT_EXIT(runFrame<TrapOnTable>(trap, report), testing::ExitedWithCode(130),
+  EXPECT_EXIT(runFrame(trap, report, 20, trapOnTable), testing::ExitedWithCode(130),
               "run-time error M6103: MATH\n- floating-point error: divide by 0");
   std::string written = Folder::read(report);
-  EXPECT_NE(written.find(" PROG ZAVI ANALYSIS MODULE (VERSION 3.00A)\r\n"), std::string::npos);
+  EXPECT_NE(written.find(" PROG TEST ANALYSIS MODULE (VERSION 3.00A)\r\n"), std::string::npos);
   EXPECT_NE(written.find("\r\n  BEFORE"), std::string::npos);
   EXPECT_TRUE(written.ends_with("\r\n MADE BEFORE THE TRAP\r\n")) << written;
 
@@ -145,7 +166,7 @@ TEST(RunFrame, ARunStoppedBySignalKeepsEveryRecordItMade) {
   Folder folder;
   std::string report = folder.file("report.txt");
   std::string command = folder.file("stop.cmd", "COMMENT  BEFORE\nTABLE 2\nFINISH\n");
-  EXPECT_EXIT(runFrame<TerminatedOnTable>(command, report), testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EXIT(runFrame(command, report, 20, terminateOnTable), testing::KilledBySignal(SIGTERM), "");
   std::string written = Folder::read(report);
   EXPECT_NE(written.find("\r\n  BEFORE"), std::string::npos) << written;
   EXPECT_TRUE(written.ends_with("\r\n MADE BEFORE THE SIGNAL\r\n")) << written;

@@ -80,14 +80,19 @@ TEST(CommandInput, PushBack) {
   EXPECT_EQ(input.readStatement(line), ReadStatus::EndOfFile);
 }
 
+
 struct DeviceCase {
   const char* name;
-  DeviceRole zavi;
-  DeviceRole quorva;
+  DeviceRole sixNames;
+  DeviceRole nineNames;
   const char* shown;
 };
 
-TEST(Devices, NamesPerModule) {
+TEST(Devices, NamesOfTheProfile) {
+  // The six device names of two of the programs and the nine of the third.
+  const ModuleProfile six{.deviceNames = {"CON", "USER", "LINE", "LPT1", "PRN", "ERR"}};
+  const ModuleProfile nine{
+      .deviceNames = {"CON", "USER", "PRN", "COM1", "LPT1", "NUL", "AUX", "ERR", "LINE"}};
   const DeviceCase cases[] = {
       {"CON", DeviceRole::Console, DeviceRole::Console, "CON"},
       {"con", DeviceRole::Console, DeviceRole::Console, "con"},
@@ -104,60 +109,29 @@ TEST(Devices, NamesPerModule) {
       {"/tmp/con", DeviceRole::None, DeviceRole::None, "/tmp/con"},
   };
   for (const auto& c : cases) {
-    ConnectedName z = classifyFileName(c.name, logLinearProfile());
-    ConnectedName q = classifyFileName(c.name, associationProfile());
-    ConnectedName s = classifyFileName(c.name, rateAdjustmentProfile());
-    EXPECT_EQ(z.role, c.zavi) << c.name;
-    EXPECT_EQ(s.role, c.zavi) << c.name;
-    EXPECT_EQ(q.role, c.quorva) << c.name;
-    EXPECT_EQ(q.name, c.shown) << c.name;
-    if (z.role != DeviceRole::None) {
-      EXPECT_EQ(z.name, c.shown) << c.name;
+    ConnectedName fromSix = classifyFileName(c.name, six);
+    ConnectedName fromNine = classifyFileName(c.name, nine);
+    EXPECT_EQ(fromSix.role, c.sixNames) << c.name;
+    EXPECT_EQ(fromNine.role, c.nineNames) << c.name;
+    EXPECT_EQ(fromNine.name, c.shown) << c.name;
+    if (fromSix.role != DeviceRole::None) {
+      EXPECT_EQ(fromSix.name, c.shown) << c.name;
     }
   }
   EXPECT_EQ(trimBlanks("  a b  "), "a b");
 }
 
-TEST(Profiles, KeywordTables) {
-  struct Expected {
-    const ModuleProfile& profile;
-    std::size_t keywords;
-    char lastDigit;
-    bool tolerance64;
-  };
-  const Expected cases[] = {{logLinearProfile(), 14, '5', false},
-                            {associationProfile(), 15, '9', true},
-                            {rateAdjustmentProfile(), 12, '5', false}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.profile.recognized.size(), c.keywords) << c.profile.name;
-    EXPECT_EQ(c.profile.handlerOrder.size(), c.keywords) << c.profile.name;
-    // every handler is a recognised keyword, once
-    for (std::string_view k : c.profile.handlerOrder) {
-      EXPECT_EQ(std::count(c.profile.recognized.begin(), c.profile.recognized.end(), k), 1)
-          << c.profile.name << " " << k;
-    }
-    for (std::string_view common : {"TIT", "COM", "FOR", "TOL", "ITE", "OPT", "FIN"}) {
-      EXPECT_EQ(std::count(c.profile.handlerOrder.begin(), c.profile.handlerOrder.end(), common), 1)
-          << c.profile.name << " " << common;
-    }
-    EXPECT_EQ(c.profile.lastOptionDigit, c.lastDigit);
-    EXPECT_EQ(c.profile.tolerance64, c.tolerance64);
-  }
-  EXPECT_EQ(associationProfile().optionWarningText, "  DESIRED OUTPUT MAY NOT BE OBTAINED.");
-  EXPECT_EQ(static_cast<double>(0.001f), 0.0010000000474974513);
-}
-
 TEST(Settings, FreeFormat) {
   CommonSettings s;
   // the start values of every module
-  EXPECT_EQ(s.dataFormat, "FREE" + std::string(76, ' '));
-  EXPECT_EQ(s.tolerance32, 0.001f);
-  EXPECT_EQ(s.tolerance64, 0.0010000000474974513);  // the 32-bit 0.001, widened
-  EXPECT_EQ(s.maxIterations, 1000);
+  EXPECT_EQ(s.DataFormat, "FREE" + std::string(76, ' '));
+  EXPECT_EQ(s.Tolerance32, 0.001f);
+  EXPECT_EQ(s.Tolerance64, 0.0010000000474974513);  // the 32-bit 0.001, widened
+  EXPECT_EQ(s.MaxIterations, 1000);
   EXPECT_TRUE(s.freeFormat());
-  s.dataFormat = std::string(80, ' ');
+  s.DataFormat = std::string(80, ' ');
   EXPECT_FALSE(s.freeFormat());
-  s.dataFormat = "FREE (F5.0)" + std::string(69, ' ');
+  s.DataFormat = "FREE (F5.0)" + std::string(69, ' ');
   EXPECT_FALSE(s.freeFormat());
 }
 

@@ -150,11 +150,11 @@ TEST(ParseModelCardDeathTest, AReadErrorInTheContinuationReadIsAnUnhandledInputF
 
 TEST(ParseModelCard, LimitsAreReplacedWhenNotPositive) {
   TestTable t({2, 2});
-  t.settings.maxIterations = 0;
-  t.settings.tolerance32 = -1.0f;
+  t.settings.MaxIterations = 0;
+  t.settings.Tolerance32 = -1.0f;
   parse(t, " A B");
-  EXPECT_EQ(t.settings.maxIterations, 100);
-  EXPECT_EQ(t.settings.tolerance32, 0.001f);
+  EXPECT_EQ(t.settings.MaxIterations, 100);
+  EXPECT_EQ(t.settings.Tolerance32, 0.001f);
 }
 
 TEST(ParseModelCard, TheCapacityRuleLeavesRoomForTwoMoreColumns) {

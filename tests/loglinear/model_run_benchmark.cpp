@@ -129,7 +129,7 @@ void runFitBenchmark(benchmark::State& bench, const Problem& problem, bool cycle
     }
   } else {
     for (auto _ : bench) {
-      fitLogLinearModel(state, report, matrix, settings.maxIterations, settings.tolerance32);
+      fitLogLinearModel(state, report, matrix, settings.MaxIterations, settings.Tolerance32);
       benchmark::DoNotOptimize(state.LikelihoodRatioChiSquare);
     }
   }
