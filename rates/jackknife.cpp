@@ -69,16 +69,18 @@ void restartFitAfterZero(ThreeWayTable64& fitted, const TableDims& dims) {
 }
 
 // One replicate: the analysis chain of the EXECUTE in 64 bits, writing
-// nothing (the driver has turned PrintFitStatistics off).
+// nothing.  Under option 3 the working table holds the observed table with
+// the replicate's cell changed, and the fit's observed margins are its
+// margins; the fit goes to the adjustment as it stands.
 void runReplicate(const RateState& s, ReplicateWork& r, bool knownLogs, float tolerance,
                   std::int32_t maxIterations, frame::Report& report) {
-  if (s.Options.UseNoThreeFactorFits) {
+  const bool fits = s.Options.UseNoThreeFactorFits;
+  if (fits) {
     restartFitAfterZero(r.FittedTable, s.Dims);
-    FitNoThreeFactorModel(r.WorkingTable, r.FittedTable, r.Fit, s.Dims, s.PrintFitStatistics, tolerance,
-                          maxIterations, report);
+    FitToObservedMargins(r.FittedTable, r.Fit, s.Dims, tolerance, maxIterations);
   }
-  AdjustTable(r.WorkingTable, r.AdjustedTable, r.LogTable, r.Adjustment, s.Dims, s.RateType,
-              s.StandardGroup, true, report, knownLogs ? &r.CellLogs : nullptr);
+  AdjustTable(fits ? r.FittedTable : r.WorkingTable, r.AdjustedTable, r.LogTable, r.Adjustment, s.Dims,
+              s.RateType, s.StandardGroup, true, report, knownLogs ? &r.CellLogs : nullptr);
   RescaleGroupTotals(r.AdjustedTable, r.GroupTotals, s.Dims);
   ComputeRatesAndContrasts(r.AdjustedTable, {r.Rates, r.LogRates, r.Contrasts, r.LogContrasts},
                            s.ContrastCoefficients, r.GroupTotals, s.Dims, s.ContrastCount);
@@ -148,7 +150,11 @@ void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
   // and, under option 3, from its fitted table.
   copyCells(s.WorkingTable, r.WorkingTable, s.Dims);
   for (std::int32_t g = 1; g <= J; ++g) r.GroupTotals[g] = s.GroupTotals[g];
-  if (fits) copyCells(s.FittedTable, r.FittedTable, s.Dims);
+  if (fits) {
+    copyCells(s.ObservedTable, r.WorkingTable, s.Dims);
+    SumObservedMargins(r.WorkingTable, r.Fit, s.Dims);
+    copyCells(s.FittedTable, r.FittedTable, s.Dims);
+  }
   // Without option 3 the cell logarithms of types 1, 2 and 5 are taken once.
   const bool knownLogs = !fits && (s.RateType == 1 || s.RateType == 2 || s.RateType == 5);
   if (knownLogs) storeCellLogs(r.WorkingTable, r.CellLogs, s.Dims);
@@ -162,13 +168,14 @@ void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
         // one cell holding 1) cannot be rescaled: its rates would be 0/0.
         if (!(frame::f32(ext(s.GroupTotals[g]) - 1) > 0.0f)) continue;
         // Under option 3 each replicate refits the observed table.
-        if (fits) copyCells(s.ObservedTable, r.WorkingTable, s.Dims);
         const double saved = r.WorkingTable(c, g, d);
         double& cell = r.WorkingTable(c, g, d);
         cell = double(weight) - 1;
         if (fits) {
-          if (HasZeroMargin(r.WorkingTable, r.Fit, s.Dims, s.RateType)) {
+          ResumObservedMargins(r.WorkingTable, r.Fit, s.Dims, c, g, d);
+          if (ObservedMarginHasZero(r.Fit, s.Dims, s.RateType)) {
             cell = saved;
+            ResumObservedMargins(r.WorkingTable, r.Fit, s.Dims, c, g, d);
             continue;
           }
         } else if (!(cell > 0.0)) {
@@ -185,10 +192,9 @@ void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
                      s.ContrastCount, K);
         totalWeight += weight;
         r.GroupTotals[g] = r.GroupTotals[g] + 1;
-        // Under option 3 the fit has replaced the whole working table; the
-        // next replicate copies the observed table again.
         r.WorkingTable(c, g, d) = saved;
         r.CellLogs(c, g, d) = savedLog;
+        if (fits) ResumObservedMargins(r.WorkingTable, r.Fit, s.Dims, c, g, d);
       }
 
   finishMoments(j.RateSum, j.RateSquareSum, totalWeight.value, J, K);
