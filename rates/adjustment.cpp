@@ -325,13 +325,16 @@ void removeThreeFactorTerm(const BasicThreeWayTable<Real>& in, BasicThreeWayTabl
       const E compGroupTerm = s == 0 ? E(w.M(c, g)) / n.K : (E(w.M(c, g)) - w.M(c, s)) / n.K;
       const E compTerm = E(w.A[c]) / n.JK;
       const E groupTerm = s == 0 ? E(w.B[g]) / n.IK : (E(w.B[g]) - w.B[s]) / n.IK;
+      std::array<E, kMaxLevels + 1> term;
       for (std::int32_t d = 1; d <= K; ++d) {
         Real theta = s == 0 ? P::store(E(log(c, g, d)) - compLevelTerm[d] - groupLevelTerm(g, d) +
                                        levelTerm[d] - compGroupTerm + compTerm + groupTerm - w.S)
                             : P::store((E(log(c, g, d)) - log(c, s, d)) - groupLevelTerm(g, d) -
                                        compGroupTerm + groupTerm);
-        out(c, g, d) = P::store(E(out(c, g, d)) / P::exp(theta));
+        term[d] = theta;
       }
+      for (std::int32_t d = 1; d <= K; ++d) term[d] = P::exp(Real(term[d]));
+      for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = P::store(E(out(c, g, d)) / term[d]);
     }
   }
 }

@@ -57,27 +57,30 @@ void finishMoments(Sums& sum, Sums& square, double totalWeight, std::int32_t row
 // A replicate with a zero margin leaves fitted counts of 0, which the fit
 // only scales and so would keep in every later replicate (a group whose cells
 // are all held at 0 has rates of 0/0).  Such a start is set back to 1.0, as at
-// EXECUTE; a start without zeros stays warm.
-void restartFitAfterZero(ThreeWayTable64& fitted, const TableDims& dims) {
+// EXECUTE; a start without zeros stays warm.  True when it was set back.
+bool restartFitAfterZero(ThreeWayTable64& fitted, const TableDims& dims) {
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
       for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
         if (!(fitted(c, g, d) > 0.0)) {
           fitted.fill(1.0);
-          return;
+          return true;
         }
+  return false;
 }
 
 // One replicate: the analysis chain of the EXECUTE in 64 bits, writing
 // nothing.  Under option 3 the working table holds the observed table with
 // the replicate's cell changed, and the fit's observed margins are its
-// margins; the fit goes to the adjustment as it stands.
-void runReplicate(const RateState& s, ReplicateWork& r, bool knownLogs, float tolerance,
+// margins; the fit goes to the adjustment as it stands.  `fitDone` tells
+// that a replicate's fit has left the fitted table and its CG margin.
+void runReplicate(const RateState& s, ReplicateWork& r, bool knownLogs, bool& fitDone, float tolerance,
                   std::int32_t maxIterations, frame::Report& report) {
   const bool fits = s.Options.UseNoThreeFactorFits;
   if (fits) {
-    restartFitAfterZero(r.FittedTable, s.Dims);
-    FitToObservedMargins(r.FittedTable, r.Fit, s.Dims, tolerance, maxIterations);
+    const bool marginKnown = !restartFitAfterZero(r.FittedTable, s.Dims) && fitDone;
+    FitToObservedMargins(r.FittedTable, r.Fit, s.Dims, tolerance, maxIterations, marginKnown);
+    fitDone = true;
   }
   AdjustTable(fits ? r.FittedTable : r.WorkingTable, r.AdjustedTable, r.LogTable, r.Adjustment, s.Dims,
               s.RateType, s.StandardGroup, true, report, knownLogs ? &r.CellLogs : nullptr);
@@ -159,6 +162,7 @@ void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
   const bool knownLogs = !fits && (s.RateType == 1 || s.RateType == 2 || s.RateType == 5);
   if (knownLogs) storeCellLogs(r.WorkingTable, r.CellLogs, s.Dims);
 
+  bool fitDone = false;
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
       for (std::int32_t d = 1; d <= K; ++d) {
@@ -184,7 +188,7 @@ void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
         const double savedLog = r.CellLogs(c, g, d);
         if (knownLogs) r.CellLogs(c, g, d) = Precision<double>::log(cell);
         r.GroupTotals[g] = r.GroupTotals[g] - 1;
-        runReplicate(s, r, knownLogs, tolerance, maxIterations, report);
+        runReplicate(s, r, knownLogs, fitDone, tolerance, maxIterations, report);
         addReplicate(j.RateSum, j.RateSquareSum, r.Rates, weight, J, K);
         addReplicate(j.LogRateSum, j.LogRateSquareSum, r.LogRates, weight, J, K);
         addReplicate(j.ContrastSum, j.ContrastSquareSum, r.Contrasts, weight, s.ContrastCount, K);

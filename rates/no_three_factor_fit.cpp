@@ -213,11 +213,12 @@ void ResumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& 
 
 template <class Real>
 FitOutcome<Real> FitToObservedMargins(BasicThreeWayTable<Real>& fitted, FitWork<Real>& work,
-                                      const TableDims& dims, float tolerance, std::int32_t maxIterations) {
+                                      const TableDims& dims, float tolerance, std::int32_t maxIterations,
+                                      bool fittedMarginKnown) {
   FitOutcome<Real> outcome{maxIterations, 0, false};
   // Each cycle ends with the CG margin of the fitted table, which the next
   // one starts from.
-  SumCompGroupMargin(fitted, work.FittedCG, dims);
+  if (!fittedMarginKnown) SumCompGroupMargin(fitted, work.FittedCG, dims);
   for (std::int32_t cycle = 1; cycle <= maxIterations; ++cycle) {
     scaleToCompGroup(fitted, work, dims);
     scaleToCompDep(fitted, work, dims);
@@ -237,7 +238,7 @@ void FitNoThreeFactorModel(BasicThreeWayTable<Real>& working, BasicThreeWayTable
                            FitWork<Real>& work, const TableDims& dims, bool printFitStatistics,
                            float tolerance, std::int32_t maxIterations, frame::Report& report) {
   SumObservedMargins(working, work, dims);
-  const FitOutcome<Real> outcome = FitToObservedMargins(fitted, work, dims, tolerance, maxIterations);
+  const FitOutcome<Real> outcome = FitToObservedMargins(fitted, work, dims, tolerance, maxIterations, false);
   if (printFitStatistics) {
     writeFitStatistics(working, fitted, dims, outcome.Cycles, outcome.Deviation, report);
     if (!outcome.Converged) {
@@ -295,7 +296,7 @@ template void FitNoThreeFactorModel(ThreeWayTable64&, ThreeWayTable64&, FitWork<
 template void ResumObservedMargins(const ThreeWayTable64&, FitWork<double>&, const TableDims&, std::int32_t,
                                    std::int32_t, std::int32_t);
 template FitOutcome<double> FitToObservedMargins(ThreeWayTable64&, FitWork<double>&, const TableDims&, float,
-                                                 std::int32_t);
+                                                 std::int32_t, bool);
 template bool ObservedMarginHasZero(const FitWork<double>&, const TableDims&, std::int32_t);
 template bool HasZeroMargin(const ThreeWayTable&, FitWork<float>&, const TableDims&, std::int32_t);
 template bool HasZeroMargin(const ThreeWayTable64&, FitWork<double>&, const TableDims&, std::int32_t);

@@ -54,10 +54,12 @@ struct FitOutcome {
 };
 
 // Fits the model to the observed margins in `work` in `fitted`, starting
-// from what `fitted` holds.
+// from what `fitted` holds; with `fittedMarginKnown` the fitted CG margin in
+// `work` is that of `fitted` already (as a fit leaves it).
 template <class Real>
 FitOutcome<Real> FitToObservedMargins(BasicThreeWayTable<Real>& fitted, FitWork<Real>& work,
-                                      const TableDims& dims, float tolerance, std::int32_t maxIterations);
+                                      const TableDims& dims, float tolerance, std::int32_t maxIterations,
+                                      bool fittedMarginKnown);
 
 // Fits the model to `working` in `fitted`, starting from what `fitted`
 // holds, and replaces `working` by the fit.  With `printFitStatistics` the
