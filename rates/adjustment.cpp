@@ -224,9 +224,9 @@ void marginalPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>&
     static const frame::Layout kHeading{"(//' MARGINAL CG TAUS')"};
     writeTauSection(kHeading, w.M, dims, report);
   }
-  for (std::int32_t c = 1; c <= I; ++c)
+  for (std::int32_t d = 1; d <= K; ++d)
     for (std::int32_t g = 1; g <= J; ++g)
-      for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = P::store(E(in(c, g, d)) / w.M(c, g));
+      for (std::int32_t c = 1; c <= I; ++c) out(c, g, d) = P::store(E(in(c, g, d)) / w.M(c, g));
 }
 
 // Type 4: direct standardisation to the standard composition W, kept in A.

@@ -59,14 +59,12 @@ void finishMoments(Sums& sum, Sums& square, double totalWeight, std::int32_t row
 // are all held at 0 has rates of 0/0).  Such a start is set back to 1.0, as at
 // EXECUTE; a start without zeros stays warm.  True when it was set back.
 bool restartFitAfterZero(ThreeWayTable64& fitted, const TableDims& dims) {
-  for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
+  bool zero = false;
+  for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
-      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-        if (!(fitted(c, g, d) > 0.0)) {
-          fitted.fill(1.0);
-          return true;
-        }
-  return false;
+      for (std::int32_t c = 1; c <= dims.CompositionCount; ++c) zero |= !(fitted(c, g, d) > 0.0);
+  if (zero) fitted.fill(1.0);
+  return zero;
 }
 
 // One replicate: the analysis chain of the EXECUTE in 64 bits, writing
