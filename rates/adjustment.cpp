@@ -38,9 +38,9 @@ void writeTauSection(const frame::Layout& heading, const Matrix<Real, kMaxCompos
 template <class Real>
 void storeLogs(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& log, const TableDims& dims) {
   using P = Precision<Real>;
-  for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
+  for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
-      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
+      for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
         log(c, g, d) = P::store(P::log(in(c, g, d)));
 }
 
@@ -260,13 +260,11 @@ void directStandardisation(const BasicThreeWayTable<Real>& in, BasicThreeWayTabl
       for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = P::store(E(in(c, g, d)) * w.A[c] / w.M(c, g));
 }
 
-// S, M(c,g), CD(c,d) and GD(g,d) of the logarithms of IN in one pass, each
-// sum adding its terms in the order of the separate sums above (S over c,
-// then g, then d; M over d; CD over g; GD over c), then A, B and DS.
-// Without `known` logarithms the pass takes them and keeps them in LOG.
+// S, M(c,g), CD(c,d) and GD(g,d) of the logarithms in one pass, each sum
+// adding its terms in the order of the separate sums above (S over c, then
+// g, then d; M over d; CD over g; GD over c), then A, B and DS.
 template <class Real>
-void sumLogMargins(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& log,
-                   const BasicThreeWayTable<Real>* known, AdjustmentWork<Real>& w, const TableDims& dims) {
+void sumLogMargins(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w, const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
@@ -277,13 +275,7 @@ void sumLogMargins(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>&
     for (std::int32_t g = 1; g <= J; ++g) {
       Real compGroup = 0;
       for (std::int32_t d = 1; d <= K; ++d) {
-        Real value;
-        if (known != nullptr) {
-          value = (*known)(c, g, d);
-        } else {
-          value = P::store(P::log(in(c, g, d)));
-          log(c, g, d) = value;
-        }
+        const Real value = log(c, g, d);
         total = P::store(E(total) + value);
         compGroup = P::store(E(compGroup) + value);
         w.CD(c, d) = P::store(E(w.CD(c, d)) + value);
@@ -306,8 +298,8 @@ void removeThreeFactorTerm(const BasicThreeWayTable<Real>& in, BasicThreeWayTabl
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
-  const BasicThreeWayTable<Real>& log = knownLogs != nullptr ? *knownLogs : scratch;
-  sumLogMargins(in, scratch, knownLogs, w, dims);
+  const BasicThreeWayTable<Real>& log = logsOf(in, scratch, knownLogs, dims);
+  sumLogMargins(log, w, dims);
   // The mean of no logarithms (a table without cells) is taken as 0.
   w.S = n.IJK == 0 ? Real(0) : P::store(E(w.S) / n.IJK);
   // Each quotient of a margin is formed once, not once per cell; theta keeps

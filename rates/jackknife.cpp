@@ -147,14 +147,16 @@ void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
   // W: the sum of the weights of the replicates formed.
   frame::RoundedSum<double> totalWeight;
 
-  // The replicates start from the EXECUTE's working table and group totals
-  // and, under option 3, from its fitted table.
-  copyCells(s.WorkingTable, r.WorkingTable, s.Dims);
+  // The replicates start from the EXECUTE's group totals and working table
+  // or, under option 3, from its observed table with the margins the fits
+  // keep, and from its fitted table.
   for (std::int32_t g = 1; g <= J; ++g) r.GroupTotals[g] = s.GroupTotals[g];
   if (fits) {
     copyCells(s.ObservedTable, r.WorkingTable, s.Dims);
     SumObservedMargins(r.WorkingTable, r.Fit, s.Dims);
     copyCells(s.FittedTable, r.FittedTable, s.Dims);
+  } else {
+    copyCells(s.WorkingTable, r.WorkingTable, s.Dims);
   }
   // Without option 3 the cell logarithms of types 1, 2 and 5 are taken once.
   const bool knownLogs = !fits && (s.RateType == 1 || s.RateType == 2 || s.RateType == 5);
@@ -169,7 +171,8 @@ void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
         // A replicate whose group total would fall to 0 or below (a group of
         // one cell holding 1) cannot be rescaled: its rates would be 0/0.
         if (!(frame::f32(ext(s.GroupTotals[g]) - 1) > 0.0f)) continue;
-        // Under option 3 each replicate refits the observed table.
+        // Under option 3 each replicate refits the observed table, whose
+        // margins through the cell are summed again.
         const double saved = r.WorkingTable(c, g, d);
         double& cell = r.WorkingTable(c, g, d);
         cell = double(weight) - 1;
