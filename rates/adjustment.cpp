@@ -317,6 +317,8 @@ void removeThreeFactorTerm(const BasicThreeWayTable<Real>& in, BasicThreeWayTabl
       const E compGroupTerm = s == 0 ? E(w.M(c, g)) / n.K : (E(w.M(c, g)) - w.M(c, s)) / n.K;
       const E compTerm = E(w.A[c]) / n.JK;
       const E groupTerm = s == 0 ? E(w.B[g]) / n.IK : (E(w.B[g]) - w.B[s]) / n.IK;
+      // The row's thetas, then their exponentials, then the quotients, so
+      // that the library's calls run back to back.
       std::array<E, kMaxLevels + 1> term;
       for (std::int32_t d = 1; d <= K; ++d) {
         Real theta = s == 0 ? P::store(E(log(c, g, d)) - compLevelTerm[d] - groupLevelTerm(g, d) +

@@ -12,16 +12,17 @@ namespace {
 
 using frame::ext;
 
-// The factors of one margin cell, laid out by group or level and then by
-// composition for the sweeps below: a cell is multiplied by Num and divided
-// by Den.  A fitted total of 0 leaves its cells as they are (1 / 1).
-template <class Real, std::int32_t Rows>
-struct ScaleFactors {
-  Matrix<Real, Rows, kMaxCompositions> Num, Den;
-  void set(std::int32_t r, std::int32_t c, Real observed, Real fitted) {
+// The factors of the CG margin laid out by group, then composition, for the
+// sweep along the compositions: a cell is multiplied by Num and divided by
+// Den.  A fitted total of 0 leaves its cells as they are (1 / 1), as it does
+// in the other sweeps.
+template <class Real>
+struct CompGroupFactors {
+  Matrix<Real, kMaxGroups, kMaxCompositions> Num, Den;
+  void set(std::int32_t g, std::int32_t c, Real observed, Real fitted) {
     const bool keep = fitted == 0;
-    Num(r, c) = keep ? Real(1) : observed;
-    Den(r, c) = keep ? Real(1) : fitted;
+    Num(g, c) = keep ? Real(1) : observed;
+    Den(g, c) = keep ? Real(1) : fitted;
   }
 };
 
@@ -36,7 +37,7 @@ void scaleToCompGroup(BasicThreeWayTable<Real>& f, FitWork<Real>& w, const Table
   using P = Precision<Real>;
   using E = typename P::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
-  ScaleFactors<Real, kMaxGroups> factor;
+  CompGroupFactors<Real> factor;
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g) factor.set(g, c, w.ObservedCG(c, g), w.FittedCG(c, g));
   std::array<E, kMaxCompositions + 1> sum;
