@@ -38,9 +38,9 @@ void writeTauSection(const frame::Layout& heading, const Matrix<Real, kMaxCompos
 template <class Real>
 void storeLogs(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& log, const TableDims& dims) {
   using P = Precision<Real>;
-  for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
+  for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
-      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
+      for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
         log(c, g, d) = P::store(P::log(in(c, g, d)));
 }
 
@@ -54,6 +54,27 @@ const BasicThreeWayTable<Real>& logsOf(const BasicThreeWayTable<Real>& in, Basic
   return log;
 }
 
+// A(c) += M over g; B(g) += M over c.
+template <class Real>
+void sumCompositionGroupTotals(AdjustmentWork<Real>& w, const TableDims& dims) {
+  using P = Precision<Real>;
+  using E = typename Precision<Real>::Eval;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount;
+  for (std::int32_t c = 1; c <= I; ++c)
+    for (std::int32_t g = 1; g <= J; ++g) w.A[c] = P::store(E(w.A[c]) + w.M(c, g));
+  for (std::int32_t g = 1; g <= J; ++g)
+    for (std::int32_t c = 1; c <= I; ++c) w.B[g] = P::store(E(w.B[g]) + w.M(c, g));
+}
+
+// DS(d) += CD over c.
+template <class Real>
+void sumLevelTotals(AdjustmentWork<Real>& w, const TableDims& dims) {
+  using P = Precision<Real>;
+  using E = typename Precision<Real>::Eval;
+  for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
+    for (std::int32_t c = 1; c <= dims.CompositionCount; ++c) w.DS[d] = P::store(E(w.DS[d]) + w.CD(c, d));
+}
+
 // M(c,g) += L over d; A(c) += M over g; B(g) += M over c.
 template <class Real>
 void sumCompositionGroup(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w, const TableDims& dims) {
@@ -63,10 +84,7 @@ void sumCompositionGroup(const BasicThreeWayTable<Real>& log, AdjustmentWork<Rea
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
       for (std::int32_t d = 1; d <= K; ++d) w.M(c, g) = P::store(E(w.M(c, g)) + log(c, g, d));
-  for (std::int32_t c = 1; c <= I; ++c)
-    for (std::int32_t g = 1; g <= J; ++g) w.A[c] = P::store(E(w.A[c]) + w.M(c, g));
-  for (std::int32_t g = 1; g <= J; ++g)
-    for (std::int32_t c = 1; c <= I; ++c) w.B[g] = P::store(E(w.B[g]) + w.M(c, g));
+  sumCompositionGroupTotals(w, dims);
 }
 
 // CD(c,d) += L over g; DS(d) += CD over c; GD(g,d) += L over c.
@@ -75,14 +93,15 @@ void sumLevelMargins(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& 
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  // The sums of the levels of a composition, and of a group, run side by
+  // side; each still adds its terms in the order of its index.
   for (std::int32_t c = 1; c <= I; ++c)
-    for (std::int32_t d = 1; d <= K; ++d)
-      for (std::int32_t g = 1; g <= J; ++g) w.CD(c, d) = P::store(E(w.CD(c, d)) + log(c, g, d));
-  for (std::int32_t d = 1; d <= K; ++d)
-    for (std::int32_t c = 1; c <= I; ++c) w.DS[d] = P::store(E(w.DS[d]) + w.CD(c, d));
-  for (std::int32_t g = 1; g <= J; ++g)
-    for (std::int32_t d = 1; d <= K; ++d)
-      for (std::int32_t c = 1; c <= I; ++c) w.GD(g, d) = P::store(E(w.GD(g, d)) + log(c, g, d));
+    for (std::int32_t g = 1; g <= J; ++g)
+      for (std::int32_t d = 1; d <= K; ++d) {
+        w.CD(c, d) = P::store(E(w.CD(c, d)) + log(c, g, d));
+        w.GD(g, d) = P::store(E(w.GD(g, d)) + log(c, g, d));
+      }
+  sumLevelTotals(w, dims);
 }
 
 template <class Real>
@@ -182,17 +201,12 @@ void marginalPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>&
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
-  for (std::int32_t c = 1; c <= I; ++c)
-    for (std::int32_t g = 1; g <= J; ++g)
-      for (std::int32_t d = 1; d <= K; ++d) {
-        out(c, g, d) = Real(0);
-        log(c, g, d) = Real(0);
-      }
-  // N(c,g) accumulates in OUT(c,g,1); V(c,g) = ln N(c,g) is kept in L(c,g,1).
+  // V(c,g) = ln N(c,g), N the sum over d, is kept in L(c,g,1).
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g) {
-      for (std::int32_t d = 1; d <= K; ++d) out(c, g, 1) = P::store(E(out(c, g, 1)) + in(c, g, d));
-      log(c, g, 1) = P::store(P::log(out(c, g, 1)));
+      Real total = 0;
+      for (std::int32_t d = 1; d <= K; ++d) total = P::store(E(total) + in(c, g, d));
+      log(c, g, 1) = P::store(P::log(total));
       w.S = P::store(E(w.S) + log(c, g, 1));
     }
   for (std::int32_t c = 1; c <= I; ++c)
@@ -210,9 +224,9 @@ void marginalPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>&
     static const frame::Layout kHeading{"(//' MARGINAL CG TAUS')"};
     writeTauSection(kHeading, w.M, dims, report);
   }
-  for (std::int32_t c = 1; c <= I; ++c)
+  for (std::int32_t d = 1; d <= K; ++d)
     for (std::int32_t g = 1; g <= J; ++g)
-      for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = P::store(E(in(c, g, d)) / w.M(c, g));
+      for (std::int32_t c = 1; c <= I; ++c) out(c, g, d) = P::store(E(in(c, g, d)) / w.M(c, g));
 }
 
 // Type 4: direct standardisation to the standard composition W, kept in A.
@@ -246,6 +260,34 @@ void directStandardisation(const BasicThreeWayTable<Real>& in, BasicThreeWayTabl
       for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = P::store(E(in(c, g, d)) * w.A[c] / w.M(c, g));
 }
 
+// S, M(c,g), CD(c,d) and GD(g,d) of the logarithms in one pass, each sum
+// adding its terms in the order of the separate sums above (S over c, then
+// g, then d; M over d; CD over g; GD over c), then A, B and DS.
+template <class Real>
+void sumLogMargins(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w, const TableDims& dims) {
+  using P = Precision<Real>;
+  using E = typename Precision<Real>::Eval;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  clearCompositionGroup(w, dims);
+  clearLevelMargins(w, dims);
+  Real total = 0;
+  for (std::int32_t c = 1; c <= I; ++c)
+    for (std::int32_t g = 1; g <= J; ++g) {
+      Real compGroup = 0;
+      for (std::int32_t d = 1; d <= K; ++d) {
+        const Real value = log(c, g, d);
+        total = P::store(E(total) + value);
+        compGroup = P::store(E(compGroup) + value);
+        w.CD(c, d) = P::store(E(w.CD(c, d)) + value);
+        w.GD(g, d) = P::store(E(w.GD(g, d)) + value);
+      }
+      w.M(c, g) = compGroup;
+    }
+  w.S = total;
+  sumCompositionGroupTotals(w, dims);
+  sumLevelTotals(w, dims);
+}
+
 // Type 5, after type 3: the three-factor interaction of the working table
 // removed as well.
 template <class Real>
@@ -257,13 +299,7 @@ void removeThreeFactorTerm(const BasicThreeWayTable<Real>& in, BasicThreeWayTabl
   using E = typename Precision<Real>::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
   const BasicThreeWayTable<Real>& log = logsOf(in, scratch, knownLogs, dims);
-  clearCompositionGroup(w, dims);
-  clearLevelMargins(w, dims);
-  for (std::int32_t c = 1; c <= I; ++c)
-    for (std::int32_t g = 1; g <= J; ++g)
-      for (std::int32_t d = 1; d <= K; ++d) w.S = P::store(E(w.S) + log(c, g, d));
-  sumCompositionGroup(log, w, dims);
-  sumLevelMargins(log, w, dims);
+  sumLogMargins(log, w, dims);
   // The mean of no logarithms (a table without cells) is taken as 0.
   w.S = n.IJK == 0 ? Real(0) : P::store(E(w.S) / n.IJK);
   // Each quotient of a margin is formed once, not once per cell; theta keeps
@@ -281,13 +317,18 @@ void removeThreeFactorTerm(const BasicThreeWayTable<Real>& in, BasicThreeWayTabl
       const E compGroupTerm = s == 0 ? E(w.M(c, g)) / n.K : (E(w.M(c, g)) - w.M(c, s)) / n.K;
       const E compTerm = E(w.A[c]) / n.JK;
       const E groupTerm = s == 0 ? E(w.B[g]) / n.IK : (E(w.B[g]) - w.B[s]) / n.IK;
+      // The row's thetas, then their exponentials, then the quotients, so
+      // that the library's calls run back to back.
+      std::array<E, kMaxLevels + 1> term;
       for (std::int32_t d = 1; d <= K; ++d) {
         Real theta = s == 0 ? P::store(E(log(c, g, d)) - compLevelTerm[d] - groupLevelTerm(g, d) +
                                        levelTerm[d] - compGroupTerm + compTerm + groupTerm - w.S)
                             : P::store((E(log(c, g, d)) - log(c, s, d)) - groupLevelTerm(g, d) -
                                        compGroupTerm + groupTerm);
-        out(c, g, d) = P::store(E(out(c, g, d)) / P::exp(theta));
+        term[d] = theta;
       }
+      for (std::int32_t d = 1; d <= K; ++d) term[d] = P::exp(Real(term[d]));
+      for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = P::store(E(out(c, g, d)) / term[d]);
     }
   }
 }
@@ -332,17 +373,19 @@ void RescaleGroupTotals(BasicThreeWayTable<Real>& table, const std::array<Real, 
                         const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
-  if (dims.CompositionCount < 1) return;
-  for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g) {
-    E sum = 0;
-    for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
-      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) sum += table(c, g, d);
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  if (I < 1) return;
+  // The sum of each group over c, then d; the groups' sums run side by side.
+  std::array<E, kMaxGroups + 1> sum{};
+  for (std::int32_t c = 1; c <= I; ++c)
+    for (std::int32_t d = 1; d <= K; ++d)
+      for (std::int32_t g = 1; g <= J; ++g) sum[g] += table(c, g, d);
+  for (std::int32_t g = 1; g <= J; ++g) {
     // An empty group cannot be rescaled; it is left as it is.
-    if (sum == 0) continue;
-    E factor = E(groupTotals[g]) / sum;
-    for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
-      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-        table(c, g, d) = P::store(table(c, g, d) * factor);
+    if (sum[g] == 0) continue;
+    const E factor = E(groupTotals[g]) / sum[g];
+    for (std::int32_t d = 1; d <= K; ++d)
+      for (std::int32_t c = 1; c <= I; ++c) table(c, g, d) = P::store(table(c, g, d) * factor);
   }
 }
 

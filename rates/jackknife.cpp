@@ -57,28 +57,31 @@ void finishMoments(Sums& sum, Sums& square, double totalWeight, std::int32_t row
 // A replicate with a zero margin leaves fitted counts of 0, which the fit
 // only scales and so would keep in every later replicate (a group whose cells
 // are all held at 0 has rates of 0/0).  Such a start is set back to 1.0, as at
-// EXECUTE; a start without zeros stays warm.
-void restartFitAfterZero(ThreeWayTable64& fitted, const TableDims& dims) {
-  for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
+// EXECUTE; a start without zeros stays warm.  True when it was set back.
+bool restartFitAfterZero(ThreeWayTable64& fitted, const TableDims& dims) {
+  bool zero = false;
+  for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
-      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-        if (!(fitted(c, g, d) > 0.0)) {
-          fitted.fill(1.0);
-          return;
-        }
+      for (std::int32_t c = 1; c <= dims.CompositionCount; ++c) zero |= !(fitted(c, g, d) > 0.0);
+  if (zero) fitted.fill(1.0);
+  return zero;
 }
 
 // One replicate: the analysis chain of the EXECUTE in 64 bits, writing
-// nothing (the driver has turned PrintFitStatistics off).
-void runReplicate(const RateState& s, ReplicateWork& r, bool knownLogs, float tolerance,
+// nothing.  Under option 3 the working table holds the observed table with
+// the replicate's cell changed, and the fit's observed margins are its
+// margins; the fit goes to the adjustment as it stands.  `fitDone` tells
+// that a replicate's fit has left the fitted table and its CG margin.
+void runReplicate(const RateState& s, ReplicateWork& r, bool knownLogs, bool& fitDone, float tolerance,
                   std::int32_t maxIterations, frame::Report& report) {
-  if (s.Options.UseNoThreeFactorFits) {
-    restartFitAfterZero(r.FittedTable, s.Dims);
-    FitNoThreeFactorModel(r.WorkingTable, r.FittedTable, r.Fit, s.Dims, s.PrintFitStatistics, tolerance,
-                          maxIterations, report);
+  const bool fits = s.Options.UseNoThreeFactorFits;
+  if (fits) {
+    const bool marginKnown = !restartFitAfterZero(r.FittedTable, s.Dims) && fitDone;
+    FitToObservedMargins(r.FittedTable, r.Fit, s.Dims, tolerance, maxIterations, marginKnown);
+    fitDone = true;
   }
-  AdjustTable(r.WorkingTable, r.AdjustedTable, r.LogTable, r.Adjustment, s.Dims, s.RateType,
-              s.StandardGroup, true, report, knownLogs ? &r.CellLogs : nullptr);
+  AdjustTable(fits ? r.FittedTable : r.WorkingTable, r.AdjustedTable, r.LogTable, r.Adjustment, s.Dims,
+              s.RateType, s.StandardGroup, true, report, knownLogs ? &r.CellLogs : nullptr);
   RescaleGroupTotals(r.AdjustedTable, r.GroupTotals, s.Dims);
   ComputeRatesAndContrasts(r.AdjustedTable, {r.Rates, r.LogRates, r.Contrasts, r.LogContrasts},
                            s.ContrastCoefficients, r.GroupTotals, s.Dims, s.ContrastCount);
@@ -143,15 +146,22 @@ void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
   // W: the sum of the weights of the replicates formed.
   frame::RoundedSum<double> totalWeight;
 
-  // The replicates start from the EXECUTE's working table and group totals
-  // and, under option 3, from its fitted table.
-  copyCells(s.WorkingTable, r.WorkingTable, s.Dims);
+  // The replicates start from the EXECUTE's group totals and working table
+  // or, under option 3, from its observed table with the margins the fits
+  // keep, and from its fitted table.
   for (std::int32_t g = 1; g <= J; ++g) r.GroupTotals[g] = s.GroupTotals[g];
-  if (fits) copyCells(s.FittedTable, r.FittedTable, s.Dims);
+  if (fits) {
+    copyCells(s.ObservedTable, r.WorkingTable, s.Dims);
+    SumObservedMargins(r.WorkingTable, r.Fit, s.Dims);
+    copyCells(s.FittedTable, r.FittedTable, s.Dims);
+  } else {
+    copyCells(s.WorkingTable, r.WorkingTable, s.Dims);
+  }
   // Without option 3 the cell logarithms of types 1, 2 and 5 are taken once.
   const bool knownLogs = !fits && (s.RateType == 1 || s.RateType == 2 || s.RateType == 5);
   if (knownLogs) storeCellLogs(r.WorkingTable, r.CellLogs, s.Dims);
 
+  bool fitDone = false;
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
       for (std::int32_t d = 1; d <= K; ++d) {
@@ -160,14 +170,16 @@ void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
         // A replicate whose group total would fall to 0 or below (a group of
         // one cell holding 1) cannot be rescaled: its rates would be 0/0.
         if (!(frame::f32(ext(s.GroupTotals[g]) - 1) > 0.0f)) continue;
-        // Under option 3 each replicate refits the observed table.
-        if (fits) copyCells(s.ObservedTable, r.WorkingTable, s.Dims);
+        // Under option 3 each replicate refits the observed table, whose
+        // margins through the cell are summed again.
         const double saved = r.WorkingTable(c, g, d);
         double& cell = r.WorkingTable(c, g, d);
         cell = double(weight) - 1;
         if (fits) {
-          if (HasZeroMargin(r.WorkingTable, r.Fit, s.Dims, s.RateType)) {
+          ResumObservedMargins(r.WorkingTable, r.Fit, s.Dims, c, g, d);
+          if (ObservedMarginHasZero(r.Fit, s.Dims, s.RateType)) {
             cell = saved;
+            ResumObservedMargins(r.WorkingTable, r.Fit, s.Dims, c, g, d);
             continue;
           }
         } else if (!(cell > 0.0)) {
@@ -176,7 +188,7 @@ void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
         const double savedLog = r.CellLogs(c, g, d);
         if (knownLogs) r.CellLogs(c, g, d) = Precision<double>::log(cell);
         r.GroupTotals[g] = r.GroupTotals[g] - 1;
-        runReplicate(s, r, knownLogs, tolerance, maxIterations, report);
+        runReplicate(s, r, knownLogs, fitDone, tolerance, maxIterations, report);
         addReplicate(j.RateSum, j.RateSquareSum, r.Rates, weight, J, K);
         addReplicate(j.LogRateSum, j.LogRateSquareSum, r.LogRates, weight, J, K);
         addReplicate(j.ContrastSum, j.ContrastSquareSum, r.Contrasts, weight, s.ContrastCount, K);
@@ -184,10 +196,9 @@ void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
                      s.ContrastCount, K);
         totalWeight += weight;
         r.GroupTotals[g] = r.GroupTotals[g] + 1;
-        // Under option 3 the fit has replaced the whole working table; the
-        // next replicate copies the observed table again.
         r.WorkingTable(c, g, d) = saved;
         r.CellLogs(c, g, d) = savedLog;
+        if (fits) ResumObservedMargins(r.WorkingTable, r.Fit, s.Dims, c, g, d);
       }
 
   finishMoments(j.RateSum, j.RateSquareSum, totalWeight.value, J, K);

@@ -1,5 +1,6 @@
 #include "rates/no_three_factor_fit.h"
 
+#include <array>
 #include <cmath>
 
 #include "frame/numeric.h"
@@ -11,45 +12,91 @@ namespace {
 
 using frame::ext;
 
-// F(c,g,d) := F(c,g,d) x observed / fitted for every cell under a margin
-// cell; a fitted total of 0 leaves its cells as they are.
+// The factors of the CG margin laid out by group, then composition, for the
+// sweep along the compositions: a cell is multiplied by Num and divided by
+// Den.  A fitted total of 0 leaves its cells as they are (1 / 1), as it does
+// in the other sweeps.
 template <class Real>
-void scaleToCompGroup(BasicThreeWayTable<Real>& f, const FitWork<Real>& w, const TableDims& dims) {
+struct CompGroupFactors {
+  Matrix<Real, kMaxGroups, kMaxCompositions> Num, Den;
+  void set(std::int32_t g, std::int32_t c, Real observed, Real fitted) {
+    const bool keep = fitted == 0;
+    Num(g, c) = keep ? Real(1) : observed;
+    Den(g, c) = keep ? Real(1) : fitted;
+  }
+};
+
+// Each sweep scales the fitted table to one margin and sums, in the same
+// pass, the margin the next sweep scales to.  Every sum adds its terms in
+// the order of the margin functions below; only the cells are visited in
+// another order.
+
+// Scales to the CG margin and sums the CD margin.
+template <class Real>
+void scaleToCompGroup(BasicThreeWayTable<Real>& f, FitWork<Real>& w, const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename P::Eval;
-  for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
-    for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g) {
-      Real fit = w.FittedCG(c, g);
-      if (fit == 0) continue;
-      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-        f(c, g, d) = P::store(E(f(c, g, d)) * w.ObservedCG(c, g) / fit);
-    }
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  CompGroupFactors<Real> factor;
+  for (std::int32_t c = 1; c <= I; ++c)
+    for (std::int32_t g = 1; g <= J; ++g) factor.set(g, c, w.ObservedCG(c, g), w.FittedCG(c, g));
+  std::array<E, kMaxCompositions + 1> sum;
+  for (std::int32_t d = 1; d <= K; ++d) {
+    for (std::int32_t c = 1; c <= I; ++c) sum[c] = 0;
+    for (std::int32_t g = 1; g <= J; ++g)
+      for (std::int32_t c = 1; c <= I; ++c) {
+        const Real cell = P::store(E(f(c, g, d)) * factor.Num(g, c) / factor.Den(g, c));
+        f(c, g, d) = cell;
+        sum[c] += cell;
+      }
+    for (std::int32_t c = 1; c <= I; ++c) w.FittedCD(c, d) = P::store(sum[c]);
+  }
 }
 
+// Scales to the CD margin and sums the GD margin.
 template <class Real>
-void scaleToCompDep(BasicThreeWayTable<Real>& f, const FitWork<Real>& w, const TableDims& dims) {
+void scaleToCompDep(BasicThreeWayTable<Real>& f, FitWork<Real>& w, const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename P::Eval;
-  for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
-    for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) {
-      Real fit = w.FittedCD(c, d);
-      if (fit == 0) continue;
-      for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
-        f(c, g, d) = P::store(E(f(c, g, d)) * w.ObservedCD(c, d) / fit);
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  std::array<E, kMaxGroups + 1> sum;
+  for (std::int32_t d = 1; d <= K; ++d) {
+    for (std::int32_t g = 1; g <= J; ++g) sum[g] = 0;
+    for (std::int32_t c = 1; c <= I; ++c) {
+      const Real fit = w.FittedCD(c, d);
+      const Real num = fit == 0 ? Real(1) : w.ObservedCD(c, d);
+      const Real den = fit == 0 ? Real(1) : fit;
+      for (std::int32_t g = 1; g <= J; ++g) {
+        const Real cell = P::store(E(f(c, g, d)) * num / den);
+        f(c, g, d) = cell;
+        sum[g] += cell;
+      }
     }
+    for (std::int32_t g = 1; g <= J; ++g) w.FittedGD(g, d) = P::store(sum[g]);
+  }
 }
 
+// Scales to the GD margin and sums the CG margin.
 template <class Real>
-void scaleToGroupDep(BasicThreeWayTable<Real>& f, const FitWork<Real>& w, const TableDims& dims) {
+void scaleToGroupDep(BasicThreeWayTable<Real>& f, FitWork<Real>& w, const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename P::Eval;
-  for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
-    for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) {
-      Real fit = w.FittedGD(g, d);
-      if (fit == 0) continue;
-      for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
-        f(c, g, d) = P::store(E(f(c, g, d)) * w.ObservedGD(g, d) / fit);
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  Matrix<E, kMaxGroups, kMaxCompositions> sum;
+  sum.fill(0);
+  for (std::int32_t d = 1; d <= K; ++d)
+    for (std::int32_t g = 1; g <= J; ++g) {
+      const Real fit = w.FittedGD(g, d);
+      const Real num = fit == 0 ? Real(1) : w.ObservedGD(g, d);
+      const Real den = fit == 0 ? Real(1) : fit;
+      for (std::int32_t c = 1; c <= I; ++c) {
+        const Real cell = P::store(E(f(c, g, d)) * num / den);
+        f(c, g, d) = cell;
+        sum(g, c) += cell;
+      }
     }
+  for (std::int32_t c = 1; c <= I; ++c)
+    for (std::int32_t g = 1; g <= J; ++g) w.FittedCG(c, g) = P::store(sum(g, c));
 }
 
 // The mean absolute difference of the observed and the fitted CG margin.
@@ -144,33 +191,58 @@ void SumGroupDepMargin(const BasicThreeWayTable<Real>& table, GroupDepMargin<Rea
 }
 
 template <class Real>
-void FitNoThreeFactorModel(BasicThreeWayTable<Real>& working, BasicThreeWayTable<Real>& fitted,
-                           FitWork<Real>& work, const TableDims& dims, bool printFitStatistics,
-                           float tolerance, std::int32_t maxIterations, frame::Report& report) {
-  SumCompGroupMargin(working, work.ObservedCG, dims);
-  SumCompDepMargin(working, work.ObservedCD, dims);
-  SumGroupDepMargin(working, work.ObservedGD, dims);
-  bool converged = false;
-  std::int32_t cycles = maxIterations;
-  Real deviation = 0;
+void SumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims) {
+  SumCompGroupMargin(table, work.ObservedCG, dims);
+  SumCompDepMargin(table, work.ObservedCD, dims);
+  SumGroupDepMargin(table, work.ObservedGD, dims);
+}
+
+template <class Real>
+void ResumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims,
+                          std::int32_t c, std::int32_t g, std::int32_t d) {
+  using E = typename Precision<Real>::Eval;
+  E sum = 0;
+  for (std::int32_t k = 1; k <= dims.DependentLevelCount; ++k) sum += table(c, g, k);
+  work.ObservedCG(c, g) = Precision<Real>::store(sum);
+  sum = 0;
+  for (std::int32_t j = 1; j <= dims.RateGroupCount; ++j) sum += table(c, j, d);
+  work.ObservedCD(c, d) = Precision<Real>::store(sum);
+  sum = 0;
+  for (std::int32_t i = 1; i <= dims.CompositionCount; ++i) sum += table(i, g, d);
+  work.ObservedGD(g, d) = Precision<Real>::store(sum);
+}
+
+template <class Real>
+FitOutcome<Real> FitToObservedMargins(BasicThreeWayTable<Real>& fitted, FitWork<Real>& work,
+                                      const TableDims& dims, float tolerance, std::int32_t maxIterations,
+                                      bool fittedMarginKnown) {
+  FitOutcome<Real> outcome{maxIterations, 0, false};
+  // Each cycle ends with the CG margin of the fitted table, which the next
+  // one starts from.
+  if (!fittedMarginKnown) SumCompGroupMargin(fitted, work.FittedCG, dims);
   for (std::int32_t cycle = 1; cycle <= maxIterations; ++cycle) {
-    SumCompGroupMargin(fitted, work.FittedCG, dims);
     scaleToCompGroup(fitted, work, dims);
-    SumCompDepMargin(fitted, work.FittedCD, dims);
     scaleToCompDep(fitted, work, dims);
-    SumGroupDepMargin(fitted, work.FittedGD, dims);
     scaleToGroupDep(fitted, work, dims);
-    SumCompGroupMargin(fitted, work.FittedCG, dims);
-    deviation = compGroupDeviation(work, dims);
-    if (tolerance >= deviation) {
-      converged = true;
-      cycles = cycle;
+    outcome.Deviation = compGroupDeviation(work, dims);
+    if (tolerance >= outcome.Deviation) {
+      outcome.Converged = true;
+      outcome.Cycles = cycle;
       break;
     }
   }
+  return outcome;
+}
+
+template <class Real>
+void FitNoThreeFactorModel(BasicThreeWayTable<Real>& working, BasicThreeWayTable<Real>& fitted,
+                           FitWork<Real>& work, const TableDims& dims, bool printFitStatistics,
+                           float tolerance, std::int32_t maxIterations, frame::Report& report) {
+  SumObservedMargins(working, work, dims);
+  const FitOutcome<Real> outcome = FitToObservedMargins(fitted, work, dims, tolerance, maxIterations, false);
   if (printFitStatistics) {
-    writeFitStatistics(working, fitted, dims, cycles, deviation, report);
-    if (!converged) {
+    writeFitStatistics(working, fitted, dims, outcome.Cycles, outcome.Deviation, report);
+    if (!outcome.Converged) {
       static const frame::Layout kTwoEmpty{"(//)"};
       report.warningBlock({{"  THE ALGORITHM DID NOT CONVERGE FOR MODEL OF NO 3-FACTOR INTERACTION"}});
       report.write(kTwoEmpty);
@@ -182,25 +254,28 @@ void FitNoThreeFactorModel(BasicThreeWayTable<Real>& working, BasicThreeWayTable
 }
 
 template <class Real>
-bool HasZeroMargin(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims,
-                   std::int32_t rateType) {
-  SumGroupDepMargin(table, work.ObservedGD, dims);
+bool ObservedMarginHasZero(const FitWork<Real>& work, const TableDims& dims, std::int32_t rateType) {
   for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
     for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
       if (!(work.ObservedGD(g, d) > 0)) return true;
   if (rateType >= 1) {
-    SumCompGroupMargin(table, work.ObservedCG, dims);
     for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
       for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
         if (!(work.ObservedCG(c, g) > 0)) return true;
   }
   if (rateType == 1 || rateType == 2 || rateType == 5) {
-    SumCompDepMargin(table, work.ObservedCD, dims);
     for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
       for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
         if (!(work.ObservedCD(c, d) > 0)) return true;
   }
   return false;
+}
+
+template <class Real>
+bool HasZeroMargin(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims,
+                   std::int32_t rateType) {
+  SumObservedMargins(table, work, dims);
+  return ObservedMarginHasZero(work, dims, rateType);
 }
 
 bool HasNegativeCell(const ThreeWayTable& table, const TableDims& dims) {
@@ -214,10 +289,16 @@ bool HasNegativeCell(const ThreeWayTable& table, const TableDims& dims) {
 template void SumCompGroupMargin(const ThreeWayTable&, CompGroupMargin<float>&, const TableDims&);
 template void SumCompDepMargin(const ThreeWayTable&, CompDepMargin<float>&, const TableDims&);
 template void SumGroupDepMargin(const ThreeWayTable&, GroupDepMargin<float>&, const TableDims&);
+template void SumObservedMargins(const ThreeWayTable64&, FitWork<double>&, const TableDims&);
 template void FitNoThreeFactorModel(ThreeWayTable&, ThreeWayTable&, FitWork<float>&, const TableDims&, bool,
                                     float, std::int32_t, frame::Report&);
 template void FitNoThreeFactorModel(ThreeWayTable64&, ThreeWayTable64&, FitWork<double>&, const TableDims&,
                                     bool, float, std::int32_t, frame::Report&);
+template void ResumObservedMargins(const ThreeWayTable64&, FitWork<double>&, const TableDims&, std::int32_t,
+                                   std::int32_t, std::int32_t);
+template FitOutcome<double> FitToObservedMargins(ThreeWayTable64&, FitWork<double>&, const TableDims&, float,
+                                                 std::int32_t, bool);
+template bool ObservedMarginHasZero(const FitWork<double>&, const TableDims&, std::int32_t);
 template bool HasZeroMargin(const ThreeWayTable&, FitWork<float>&, const TableDims&, std::int32_t);
 template bool HasZeroMargin(const ThreeWayTable64&, FitWork<double>&, const TableDims&, std::int32_t);
 

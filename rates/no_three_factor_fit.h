@@ -36,6 +36,31 @@ struct FitWork {
   GroupDepMargin<Real> ObservedGD, FittedGD;
 };
 
+// The margins of the observed table in `work`.
+template <class Real>
+void SumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims);
+
+// The observed margins through cell (c, g, d) summed again, after that cell
+// of `table` changed; each sum is formed as SumObservedMargins forms it.
+template <class Real>
+void ResumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims,
+                          std::int32_t c, std::int32_t g, std::int32_t d);
+
+template <class Real>
+struct FitOutcome {
+  std::int32_t Cycles;
+  Real Deviation;
+  bool Converged;
+};
+
+// Fits the model to the observed margins in `work` in `fitted`, starting
+// from what `fitted` holds; with `fittedMarginKnown` the fitted CG margin in
+// `work` is that of `fitted` already (as a fit leaves it).
+template <class Real>
+FitOutcome<Real> FitToObservedMargins(BasicThreeWayTable<Real>& fitted, FitWork<Real>& work,
+                                      const TableDims& dims, float tolerance, std::int32_t maxIterations,
+                                      bool fittedMarginKnown);
+
 // Fits the model to `working` in `fitted`, starting from what `fitted`
 // holds, and replaces `working` by the fit.  With `printFitStatistics` the
 // statistics and the non-convergence warning go to the report.
@@ -51,6 +76,10 @@ void FitNoThreeFactorModel(BasicThreeWayTable<Real>& working, BasicThreeWayTable
 template <class Real>
 bool HasZeroMargin(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims,
                    std::int32_t rateType);
+
+// The same test on the observed margins already in `work`.
+template <class Real>
+bool ObservedMarginHasZero(const FitWork<Real>& work, const TableDims& dims, std::int32_t rateType);
 
 // True when a cell of `table` in use is below 0; the fit diverges on such a
 // table.

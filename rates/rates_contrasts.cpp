@@ -1,5 +1,7 @@
 #include "rates/rates_contrasts.h"
 
+#include <array>
+
 #include "frame/numeric.h"
 #include "rates/precision.h"
 
@@ -13,18 +15,22 @@ void ComputeRatesAndContrasts(const BasicThreeWayTable<Real>& table, RateResults
   using P = Precision<Real>;
   using E = typename P::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
-  for (std::int32_t g = 1; g <= J; ++g) {
-    RoundedSum<Real> total;
-    for (std::int32_t c = 1; c <= I; ++c)
-      for (std::int32_t d = 1; d <= K; ++d) total += table(c, g, d);
-    groupTotals[g] = total.value;
-  }
+  // The total of each group over c, then d, and the sum of each group and
+  // level over c, in one pass; each sum adds its terms in that order.
+  std::array<RoundedSum<Real>, kMaxGroups + 1> total{};
+  Matrix<E, kMaxGroups, kMaxLevels> sum;
+  sum.fill(0);
+  for (std::int32_t c = 1; c <= I; ++c)
+    for (std::int32_t d = 1; d <= K; ++d)
+      for (std::int32_t g = 1; g <= J; ++g) {
+        total[g] += table(c, g, d);
+        sum(g, d) += table(c, g, d);
+      }
+  for (std::int32_t g = 1; g <= J; ++g) groupTotals[g] = total[g].value;
   for (std::int32_t g = 1; g <= J; ++g)
     for (std::int32_t d = 1; d <= K; ++d) {
-      E sum = 0;
-      for (std::int32_t c = 1; c <= I; ++c) sum += table(c, g, d);
       // The log-rate is the logarithm of the unrounded quotient.
-      E quotient = sum / groupTotals[g];
+      E quotient = sum(g, d) / groupTotals[g];
       results.Rates(g, d) = P::store(quotient);
       results.LogRates(g, d) = P::store(P::log(quotient));
     }
