@@ -14,7 +14,7 @@ using frame::ext;
 using frame::f32;
 using frame::RoundedSum;
 
-// The walk of FitOrSumMargin over a set of variables as nested runs of
+// The walk of fitOrSumMargin over a set of variables as nested runs of
 // cells: each dimension a stride and a level count, the first fastest.  A
 // variable of one level does not move the walk, and a variable whose cells
 // follow on from those of the dimension before it widens that dimension (the
@@ -65,8 +65,9 @@ struct Runs {
   }
 };
 
-// The walks of one margin: over its MarginCells (the margin variables, the
-// first fastest) and over the cells of one MarginCell (the others).
+// The walks of one margin: over its MarginCells (each one combination of
+// levels of the margin variables, the first fastest) and over the cells of
+// one MarginCell (the levels of the other variables).
 struct MarginWalk {
   Runs marginCells;
   Runs cells;
@@ -215,8 +216,8 @@ void fitLogLinearModel(LogLinearState& state, frame::Report& report, const Margi
     observedTotal += observed[i];
     fittedTotal += fitted[i];
   }
-  // The MODEL run refuses start values that are all 0, so the fitted total
-  // is positive here.
+  // The MODEL run refuses start values that are all 0; a total of 0 from
+  // values of both signs leaves them as they are.
   if (fittedTotal.value != 0.0f) {
     float scale = f32(ext(observedTotal.value) / fittedTotal.value);
     for (float& f : fitted) f = f32(ext(f) * scale);
