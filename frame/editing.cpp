@@ -231,10 +231,13 @@ Decimal roundHalfUp(const Decimal& exact, int keep) {
 // The digit of the place 10^place (0 beyond the kept digits).
 char digitAt(const Decimal& v, int place) { return v.at(v.point - 1 - place); }
 
-// A field being built: room for every field of a width up to 512 (the
-// integer digits of the largest 64-bit real, the point and the decimals).
+// The longest field: room for the integer digits of the largest 64-bit
+// real, the point and the decimals.
+constexpr int kLongestField = 512;
+
+// A field being built: every field of a width up to kLongestField.
 struct Field {
-  char text[512];
+  char text[kLongestField];
   int length = 0;
   bool overflow = false;
   void add(char c) {
@@ -255,21 +258,121 @@ void rightJustify(std::string& out, const Field& field, int w) {
   }
 }
 
+// A field of at most kShortField columns, built from the right and
+// appended whole with its leading blanks.
+constexpr int kShortField = 48;
+
+class ShortField {
+ public:
+  void prepend(const char* text, int count) {
+    first_ -= count;
+    std::copy_n(text, count, first_);
+  }
+  void prepend(char c, int count) {
+    for (int k = 0; k < count; ++k) *--first_ = c;
+  }
+  // Appends the field right-justified in w columns (its length at most w,
+  // w at most kShortField).
+  void appendTo(std::string& out, int w) {
+    char* start = std::end(text_) - w;
+    std::fill(start, first_, ' ');
+    out.append(start, static_cast<std::size_t>(w));
+  }
+
+ private:
+  char text_[kShortField];
+  char* first_ = std::end(text_);
+};
+
 }  // namespace
 
 void editInteger(std::string& out, std::int32_t value, int w, int m) {
-  std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(value));
-  char digits[12];
-  int count = 0;
-  for (std::int64_t v = magnitude; v > 0; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
-  Field field;
-  if (value < 0) field.add('-');
-  for (int k = count; k < m; ++k) field.add('0');
-  while (count > 0) field.add(digits[--count]);
-  rightJustify(out, field, w);
+  // The digits from the right, then the zeros that make up m digits and the
+  // sign.  A field is at most 512 columns: a longer one is asterisks.
+  char digits[10];
+  char* first = std::end(digits);
+  for (auto v = static_cast<std::uint32_t>(std::llabs(static_cast<std::int64_t>(value))); v > 0; v /= 10) {
+    *--first = static_cast<char>('0' + v % 10);
+  }
+  const auto count = static_cast<int>(std::end(digits) - first);
+  const int zeros = std::max(m - count, 0);
+  const int length = (value < 0 ? 1 : 0) + zeros + count;
+  if (length > kLongestField || length > w) {
+    out.append(static_cast<std::size_t>(w), '*');
+    return;
+  }
+  if (w <= kShortField) {
+    ShortField field;
+    field.prepend(first, count);
+    field.prepend('0', zeros);
+    if (value < 0) field.prepend('-', 1);
+    field.appendTo(out, w);
+    return;
+  }
+  out.append(static_cast<std::size_t>(w - length), ' ');
+  if (value < 0) out.push_back('-');
+  out.append(static_cast<std::size_t>(zeros), '0');
+  out.append(first, static_cast<std::size_t>(count));
 }
 
-void editFixed(std::string& out, double value, int significant, int w, int d) {
+bool editFixedScaled(std::string& out, double value, int significant, int w, int d) {
+  if (d > kChunkDigits - 1 || significant < 1 || significant > kDoubleDigits || !std::isfinite(value)) {
+    return false;
+  }
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  // |value| x 10^d = m x 10^d x 2^e: its integer part, and whether the rest
+  // is at least one half (the digit after the d-th decimal is 5 or more).
+  // With at most `significant` digits before the point the rounding is at
+  // the d-th decimal.  The sign shows when |value| is at least 10^(-d-1).
+  const Wide scaled = static_cast<Wide>(m) * kPowersOfTen[d];  // below 2^117
+  Wide whole = 0;
+  bool half = false;
+  bool sign = false;
+  if (e >= 0) {
+    if (e > 10) return false;
+    whole = scaled << e;
+    sign = m != 0;
+  } else if (-e < 128) {
+    const int s = -e;
+    whole = scaled >> s;
+    half = ((scaled >> (s - 1)) & 1) != 0;
+    sign = ((scaled * 10) >> s) != 0;
+  }
+  if (whole >= kPowersOfTen[significant]) return false;
+  std::uint64_t rounded = static_cast<std::uint64_t>(whole) + (half ? 1 : 0);
+
+  // The decimals, the point, the integer digits (none for 0), the sign.
+  char text[1 + 20 + 1 + kChunkDigits];  // sign, digits of a 64-bit integer, point, decimals
+  char* first = std::end(text);
+  for (int k = 0; k < d; ++k) {
+    *--first = static_cast<char>('0' + rounded % 10);
+    rounded /= 10;
+  }
+  *--first = '.';
+  for (; rounded != 0; rounded /= 10) *--first = static_cast<char>('0' + rounded % 10);
+  if (sign && std::signbit(value)) *--first = '-';
+  const auto length = static_cast<int>(std::end(text) - first);
+  if (length > w) {
+    out.append(static_cast<std::size_t>(w), '*');
+  } else if (w <= kShortField) {
+    ShortField field;
+    field.prepend(first, length);
+    field.appendTo(out, w);
+  } else {
+    out.append(static_cast<std::size_t>(w - length), ' ');
+    out.append(first, static_cast<std::size_t>(length));
+  }
+  return true;
+}
+
+void editFixedExpanded(std::string& out, double value, int significant, int w, int d) {
   if (!std::isfinite(value)) {
     out.append(static_cast<std::size_t>(w), '*');
     return;
@@ -285,6 +388,10 @@ void editFixed(std::string& out, double value, int significant, int w, int d) {
   field.add('.');
   for (int place = -1; place >= -d; --place) field.add(digitAt(v, place));
   rightJustify(out, field, w);
+}
+
+void editFixed(std::string& out, double value, int significant, int w, int d) {
+  if (!editFixedScaled(out, value, significant, w, d)) editFixedExpanded(out, value, significant, w, d);
 }
 
 void editMessageReal(std::string& out, double value) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -118,7 +119,7 @@ class Layout {
 // or read ends (no value remains at a data edit, at a colon or at the end).
 class FormatControl {
  public:
-  explicit FormatControl(const Layout& layout) : layout_(layout) {}
+  explicit FormatControl(const Layout& layout) : layout_(layout), items_(layout.items()) {}
 
   template <class Handler>
   const Descriptor* next(Handler& handler, bool valueRemains);
@@ -133,6 +134,7 @@ class FormatControl {
     std::int32_t remaining;
   };
   const Layout& layout_;
+  std::span<const Descriptor> items_;  // layout_.items(), held for the walk
   std::size_t pc_ = 0;
   std::int32_t dataRepeatLeft_ = 0;
   // Left uninitialised: an entry is written when its group opens, before it
@@ -144,7 +146,7 @@ class FormatControl {
 
 template <class Handler>
 const Descriptor* FormatControl::next(Handler& handler, bool valueRemains) {
-  const auto& items = layout_.items();
+  const std::span<const Descriptor> items = items_;
   for (;;) {
     if constexpr (requires { handler.ended(); }) {
       if (handler.ended()) return nullptr;

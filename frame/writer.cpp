@@ -71,7 +71,7 @@ class OutputRecord {
 
   void put(std::string_view text) {
     if (pos_ >= record_.size()) {  // the common case: at the end of the record
-      record_.append(pos_ - record_.size(), ' ');
+      padToPosition();
       record_.append(text);
     } else {
       record_.replace(pos_, std::min(text.size(), record_.size() - pos_), text);
@@ -84,7 +84,7 @@ class OutputRecord {
   std::string& beginField() {
     inPlace_ = pos_ >= record_.size();
     if (inPlace_) {
-      record_.append(pos_ - record_.size(), ' ');
+      padToPosition();
       return record_;
     }
     scratch_.clear();
@@ -118,6 +118,10 @@ class OutputRecord {
   void nextRecord() { emit(); }
 
  private:
+  // Blanks up to the position, when it lies past the end of the record.
+  void padToPosition() {
+    if (pos_ > record_.size()) record_.append(pos_ - record_.size(), ' ');
+  }
   static std::string& recordBuffer() {
     thread_local std::string buffer;
     return buffer;
