@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace frame {
 namespace {
@@ -258,25 +259,27 @@ void rightJustify(std::string& out, const Field& field, int w) {
   }
 }
 
-// A field of at most kShortField columns, built from the right and
-// appended whole with its leading blanks.
+// A field of at most kShortField characters built from its last one back,
+// then appended with its leading blanks in one piece.
 constexpr int kShortField = 48;
 
 class ShortField {
  public:
-  void prepend(const char* text, int count) {
-    first_ -= count;
-    std::copy_n(text, count, first_);
-  }
-  void prepend(char c, int count) {
-    for (int k = 0; k < count; ++k) *--first_ = c;
-  }
-  // Appends the field right-justified in w columns (its length at most w,
-  // w at most kShortField).
+  void prepend(char c) { *--first_ = c; }
+  // Appends the field right-justified in w columns, or w asterisks when it
+  // is longer.
   void appendTo(std::string& out, int w) {
-    char* start = std::end(text_) - w;
-    std::fill(start, first_, ' ');
-    out.append(start, static_cast<std::size_t>(w));
+    const auto length = static_cast<int>(std::end(text_) - first_);
+    if (length > w) {
+      out.append(static_cast<std::size_t>(w), '*');
+    } else if (w <= kShortField) {
+      char* start = std::end(text_) - w;
+      std::fill(start, first_, ' ');
+      out.append(start, static_cast<std::size_t>(w));
+    } else {
+      out.append(static_cast<std::size_t>(w - length), ' ');
+      out.append(first_, static_cast<std::size_t>(length));
+    }
   }
 
  private:
@@ -287,32 +290,28 @@ class ShortField {
 }  // namespace
 
 void editInteger(std::string& out, std::int32_t value, int w, int m) {
-  // The digits from the right, then the zeros that make up m digits and the
-  // sign.  A field is at most 512 columns: a longer one is asterisks.
-  char digits[10];
-  char* first = std::end(digits);
-  for (auto v = static_cast<std::uint32_t>(std::llabs(static_cast<std::int64_t>(value))); v > 0; v /= 10) {
-    *--first = static_cast<char>('0' + v % 10);
-  }
-  const auto count = static_cast<int>(std::end(digits) - first);
+  auto magnitude = static_cast<std::uint32_t>(std::llabs(static_cast<std::int64_t>(value)));
+  int count = 0;
+  for (auto v = magnitude; v > 0; v /= 10) ++count;
   const int zeros = std::max(m - count, 0);
   const int length = (value < 0 ? 1 : 0) + zeros + count;
+  // A field is at most 512 columns: a longer one is asterisks.
   if (length > kLongestField || length > w) {
     out.append(static_cast<std::size_t>(w), '*');
     return;
   }
-  if (w <= kShortField) {
+  if (length <= kShortField) {
     ShortField field;
-    field.prepend(first, count);
-    field.prepend('0', zeros);
-    if (value < 0) field.prepend('-', 1);
+    for (; magnitude > 0; magnitude /= 10) field.prepend(static_cast<char>('0' + magnitude % 10));
+    for (int k = 0; k < zeros; ++k) field.prepend('0');
+    if (value < 0) field.prepend('-');
     field.appendTo(out, w);
     return;
   }
   out.append(static_cast<std::size_t>(w - length), ' ');
   if (value < 0) out.push_back('-');
   out.append(static_cast<std::size_t>(zeros), '0');
-  out.append(first, static_cast<std::size_t>(count));
+  if (magnitude > 0) out += std::to_string(magnitude);
 }
 
 bool editFixedScaled(std::string& out, double value, int significant, int w, int d) {
@@ -348,27 +347,17 @@ bool editFixedScaled(std::string& out, double value, int significant, int w, int
   if (whole >= kPowersOfTen[significant]) return false;
   std::uint64_t rounded = static_cast<std::uint64_t>(whole) + (half ? 1 : 0);
 
-  // The decimals, the point, the integer digits (none for 0), the sign.
-  char text[1 + 20 + 1 + kChunkDigits];  // sign, digits of a 64-bit integer, point, decimals
-  char* first = std::end(text);
+  // The decimals, the point, the integer digits (none for 0), the sign:
+  // at most 40 characters.
+  ShortField field;
   for (int k = 0; k < d; ++k) {
-    *--first = static_cast<char>('0' + rounded % 10);
+    field.prepend(static_cast<char>('0' + rounded % 10));
     rounded /= 10;
   }
-  *--first = '.';
-  for (; rounded != 0; rounded /= 10) *--first = static_cast<char>('0' + rounded % 10);
-  if (sign && std::signbit(value)) *--first = '-';
-  const auto length = static_cast<int>(std::end(text) - first);
-  if (length > w) {
-    out.append(static_cast<std::size_t>(w), '*');
-  } else if (w <= kShortField) {
-    ShortField field;
-    field.prepend(first, length);
-    field.appendTo(out, w);
-  } else {
-    out.append(static_cast<std::size_t>(w - length), ' ');
-    out.append(first, static_cast<std::size_t>(length));
-  }
+  field.prepend('.');
+  for (; rounded != 0; rounded /= 10) field.prepend(static_cast<char>('0' + rounded % 10));
+  if (sign && std::signbit(value)) field.prepend('-');
+  field.appendTo(out, w);
   return true;
 }
 

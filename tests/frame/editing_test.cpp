@@ -27,6 +27,26 @@ TEST(IntegerEditing, Fields) {
   }
 }
 
+// Fields past the short buffer: m zeros and digits, a sign, and over 512
+// characters, which are asterisks.
+TEST(IntegerEditing, LongFields) {
+  std::string out;
+  editInteger(out, -42, 60, 55);
+  EXPECT_EQ(out, std::string(4, ' ') + "-" + std::string(53, '0') + "42");
+  out.clear();
+  editInteger(out, 0, 49, 49);
+  EXPECT_EQ(out, std::string(49, '0'));
+  out.clear();
+  editInteger(out, 7, 600, 512);
+  EXPECT_EQ(out, std::string(88, ' ') + std::string(511, '0') + "7");
+  out.clear();
+  editInteger(out, -7, 600, 512);
+  EXPECT_EQ(out, std::string(600, '*'));
+  out.clear();
+  editInteger(out, 123, 50, 1);
+  EXPECT_EQ(out, std::string(47, ' ') + "123");
+}
+
 struct FixedCase {
   double value;
   int significant, w, d;
