@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 namespace frame {
 namespace {
@@ -259,40 +258,32 @@ void rightJustify(std::string& out, const Field& field, int w) {
   }
 }
 
-// A field of at most kShortField characters built from its last one back,
-// then appended with its leading blanks in one piece.
-constexpr int kShortField = 48;
-
-class ShortField {
+// The w columns of a field appended to `out` as blanks, then written from
+// the right, one character at a time (the length checked beforehand).
+class FieldFromRight {
  public:
-  void prepend(char c) { *--first_ = c; }
-  // Appends the field right-justified in w columns, or w asterisks when it
-  // is longer.
-  void appendTo(std::string& out, int w) {
-    const auto length = static_cast<int>(std::end(text_) - first_);
-    if (length > w) {
-      out.append(static_cast<std::size_t>(w), '*');
-    } else if (w <= kShortField) {
-      char* start = std::end(text_) - w;
-      std::fill(start, first_, ' ');
-      out.append(start, static_cast<std::size_t>(w));
-    } else {
-      out.append(static_cast<std::size_t>(w - length), ' ');
-      out.append(first_, static_cast<std::size_t>(length));
-    }
+  FieldFromRight(std::string& out, int w) {
+    const std::size_t start = out.size();
+    out.append(static_cast<std::size_t>(w), ' ');
+    next_ = out.data() + start + w;
   }
+  void prepend(char c) { *--next_ = c; }
 
  private:
-  char text_[kShortField];
-  char* first_ = std::end(text_);
+  char* next_;
 };
+
+int decimalDigits(std::uint64_t v) {
+  int count = 0;
+  for (; v > 0; v /= 10) ++count;
+  return count;
+}
 
 }  // namespace
 
 void editInteger(std::string& out, std::int32_t value, int w, int m) {
   auto magnitude = static_cast<std::uint32_t>(std::llabs(static_cast<std::int64_t>(value)));
-  int count = 0;
-  for (auto v = magnitude; v > 0; v /= 10) ++count;
+  const int count = decimalDigits(magnitude);
   const int zeros = std::max(m - count, 0);
   const int length = (value < 0 ? 1 : 0) + zeros + count;
   // A field is at most 512 columns: a longer one is asterisks.
@@ -300,18 +291,10 @@ void editInteger(std::string& out, std::int32_t value, int w, int m) {
     out.append(static_cast<std::size_t>(w), '*');
     return;
   }
-  if (length <= kShortField) {
-    ShortField field;
-    for (; magnitude > 0; magnitude /= 10) field.prepend(static_cast<char>('0' + magnitude % 10));
-    for (int k = 0; k < zeros; ++k) field.prepend('0');
-    if (value < 0) field.prepend('-');
-    field.appendTo(out, w);
-    return;
-  }
-  out.append(static_cast<std::size_t>(w - length), ' ');
-  if (value < 0) out.push_back('-');
-  out.append(static_cast<std::size_t>(zeros), '0');
-  if (magnitude > 0) out += std::to_string(magnitude);
+  FieldFromRight field(out, w);
+  for (; magnitude > 0; magnitude /= 10) field.prepend(static_cast<char>('0' + magnitude % 10));
+  for (int k = 0; k < zeros; ++k) field.prepend('0');
+  if (value < 0) field.prepend('-');
 }
 
 bool editFixedScaled(std::string& out, double value, int significant, int w, int d) {
@@ -347,17 +330,21 @@ bool editFixedScaled(std::string& out, double value, int significant, int w, int
   if (whole >= kPowersOfTen[significant]) return false;
   std::uint64_t rounded = static_cast<std::uint64_t>(whole) + (half ? 1 : 0);
 
-  // The decimals, the point, the integer digits (none for 0), the sign:
-  // at most 40 characters.
-  ShortField field;
+  // The sign, the integer digits (none for 0), the point, the decimals.
+  const bool minus = sign && std::signbit(value);
+  const int length = (minus ? 1 : 0) + decimalDigits(rounded / kPowersOfTen[d]) + 1 + d;
+  if (length > w) {
+    out.append(static_cast<std::size_t>(w), '*');
+    return true;
+  }
+  FieldFromRight field(out, w);
   for (int k = 0; k < d; ++k) {
     field.prepend(static_cast<char>('0' + rounded % 10));
     rounded /= 10;
   }
   field.prepend('.');
   for (; rounded != 0; rounded /= 10) field.prepend(static_cast<char>('0' + rounded % 10));
-  if (sign && std::signbit(value)) field.prepend('-');
-  field.appendTo(out, w);
+  if (minus) field.prepend('-');
   return true;
 }
 

@@ -27,7 +27,7 @@ TEST(IntegerEditing, Fields) {
   }
 }
 
-// Fields past the short buffer: m zeros and digits, a sign, and over 512
+// Wide fields: many zeros of m before the digits, a sign, and over 512
 // characters, which are asterisks.
 TEST(IntegerEditing, LongFields) {
   std::string out;
