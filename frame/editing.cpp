@@ -273,9 +273,10 @@ class FieldFromRight {
   char* next_;
 };
 
+// The number of decimal digits of v (none for 0).
 int decimalDigits(std::uint64_t v) {
   int count = 0;
-  for (; v > 0; v /= 10) ++count;
+  while (count <= kChunkDigits && v >= kPowersOfTen[count]) ++count;
   return count;
 }
 
@@ -323,16 +324,17 @@ bool editFixedScaled(std::string& out, double value, int significant, int w, int
     sign = m != 0;
   } else if (-e < 128) {
     const int s = -e;
-    whole = scaled >> s;
-    half = ((scaled >> (s - 1)) & 1) != 0;
-    sign = ((scaled * 10) >> s) != 0;
+    const Wide halves = scaled >> (s - 1);
+    whole = halves >> 1;
+    half = (halves & 1) != 0;
+    sign = whole != 0 || ((scaled * 10) >> s) != 0;
   }
   if (whole >= kPowersOfTen[significant]) return false;
   std::uint64_t rounded = static_cast<std::uint64_t>(whole) + (half ? 1 : 0);
 
   // The sign, the integer digits (none for 0), the point, the decimals.
   const bool minus = sign && std::signbit(value);
-  const int length = (minus ? 1 : 0) + decimalDigits(rounded / kPowersOfTen[d]) + 1 + d;
+  const int length = (minus ? 1 : 0) + std::max(decimalDigits(rounded) - d, 0) + 1 + d;
   if (length > w) {
     out.append(static_cast<std::size_t>(w), '*');
     return true;
