@@ -124,6 +124,15 @@ class FormatControl {
   template <class Handler>
   const Descriptor* next(Handler& handler, bool valueRemains);
 
+  // For a write, while a value remains: true, taking the data edit
+  // descriptor that next() returned once more, when its repeat count is not
+  // used up (next() would return it again).
+  bool repeatLast() {
+    if (dataRepeatLeft_ == 0) return false;
+    if (--dataRepeatLeft_ == 0) ++pc_;
+    return true;
+  }
+
   // True when the layout would cycle for ever without a data edit descriptor
   // (none in the layout, or none from its reversion point on).
   bool stalled() const { return stalled_; }

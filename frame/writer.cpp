@@ -199,7 +199,9 @@ void writeRecords(RecordSink& sink, const Layout& layout, std::span<const Item> 
   OutputRecord record(sink);
   FormatControl control(layout);
   while (const Descriptor* d = control.next(record, values.remains())) {
-    editValue(record, *d, values);
+    do {
+      editValue(record, *d, values);
+    } while (values.remains() && control.repeatLast());
   }
   record.emit();
 }
