@@ -322,7 +322,7 @@ bool editFixedScaled(std::string& out, double value, int significant, int w, int
     if (e > 10) return false;
     whole = scaled << e;
     sign = m != 0;
-  } else if (-e < 128) {
+  } else if (-e < 128) {  // else below 2^-75: no digit and no sign shows
     const int s = -e;
     const Wide halves = scaled >> (s - 1);
     whole = halves >> 1;
