@@ -268,8 +268,40 @@ class FieldFromRight {
     next_ = out.data() + start + w;
   }
   void prepend(char c) { *--next_ = c; }
+  // The last `count` decimal digits of v, zeros in front included; returns
+  // v without them.
+  std::uint64_t prependDigits(std::uint64_t v, int count) {
+    for (; count >= 2; count -= 2) {
+      prependPair(v % 100);
+      v /= 100;
+    }
+    if (count == 1) {
+      prepend(static_cast<char>('0' + v % 10));
+      v /= 10;
+    }
+    return v;
+  }
+  // The decimal digits of v (none for 0).
+  void prependNumber(std::uint64_t v) {
+    for (; v >= 10; v /= 100) prependPair(v % 100);
+    if (v > 0) prepend(static_cast<char>('0' + v));
+  }
 
  private:
+  void prependPair(std::uint64_t pair) {
+    next_ -= 2;
+    next_[0] = kPairs[2 * pair];
+    next_[1] = kPairs[2 * pair + 1];
+  }
+  // "00" to "99".
+  static constexpr auto kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int k = 0; k < 100; ++k) {
+      pairs[2 * k] = static_cast<char>('0' + k / 10);
+      pairs[2 * k + 1] = static_cast<char>('0' + k % 10);
+    }
+    return pairs;
+  }();
   char* next_;
 };
 
@@ -293,7 +325,7 @@ void editInteger(std::string& out, std::int32_t value, int w, int m) {
     return;
   }
   FieldFromRight field(out, w);
-  for (; magnitude > 0; magnitude /= 10) field.prepend(static_cast<char>('0' + magnitude % 10));
+  field.prependNumber(magnitude);
   for (int k = 0; k < zeros; ++k) field.prepend('0');
   if (value < 0) field.prepend('-');
 }
@@ -340,12 +372,9 @@ bool editFixedScaled(std::string& out, double value, int significant, int w, int
     return true;
   }
   FieldFromRight field(out, w);
-  for (int k = 0; k < d; ++k) {
-    field.prepend(static_cast<char>('0' + rounded % 10));
-    rounded /= 10;
-  }
+  const std::uint64_t integerPart = field.prependDigits(rounded, d);
   field.prepend('.');
-  for (; rounded != 0; rounded /= 10) field.prepend(static_cast<char>('0' + rounded % 10));
+  field.prependNumber(integerPart);
   if (minus) field.prepend('-');
   return true;
 }
