@@ -305,11 +305,12 @@ class FieldFromRight {
   char* next_;
 };
 
-// The number of decimal digits of v (none for 0).
+// The number of decimal digits of v (none for 0): its bit width times
+// 1233 / 4096 (just below log10 2), rounded down, is that number or one
+// fewer.
 int decimalDigits(std::uint64_t v) {
-  int count = 0;
-  while (count <= kChunkDigits && v >= kPowersOfTen[count]) ++count;
-  return count;
+  const int fewer = (std::bit_width(v) * 1233) >> 12;
+  return fewer + (v >= kPowersOfTen[fewer] ? 1 : 0);
 }
 
 }  // namespace
