@@ -231,10 +231,13 @@ Decimal roundHalfUp(const Decimal& exact, int keep) {
 // The digit of the place 10^place (0 beyond the kept digits).
 char digitAt(const Decimal& v, int place) { return v.at(v.point - 1 - place); }
 
-// A field being built: room for every field of a width up to 512 (the
-// integer digits of the largest 64-bit real, the point and the decimals).
+// The longest field: room for the integer digits of the largest 64-bit
+// real, the point and the decimals.
+constexpr int kLongestField = 512;
+
+// A field being built: every field of a width up to kLongestField.
 struct Field {
-  char text[512];
+  char text[kLongestField];
   int length = 0;
   bool overflow = false;
   void add(char c) {
@@ -255,21 +258,129 @@ void rightJustify(std::string& out, const Field& field, int w) {
   }
 }
 
+// The w columns of a field appended to `out` as blanks, then written from
+// the right, one character at a time (the length checked beforehand).
+class FieldFromRight {
+ public:
+  FieldFromRight(std::string& out, int w) {
+    const std::size_t start = out.size();
+    out.append(static_cast<std::size_t>(w), ' ');
+    next_ = out.data() + start + w;
+  }
+  void prepend(char c) { *--next_ = c; }
+  // The last `count` decimal digits of v, zeros in front included; returns
+  // v without them.
+  std::uint64_t prependDigits(std::uint64_t v, int count) {
+    for (; count >= 2; count -= 2) {
+      prependPair(v % 100);
+      v /= 100;
+    }
+    if (count == 1) {
+      prepend(static_cast<char>('0' + v % 10));
+      v /= 10;
+    }
+    return v;
+  }
+  // The decimal digits of v (none for 0).
+  void prependNumber(std::uint64_t v) {
+    for (; v >= 10; v /= 100) prependPair(v % 100);
+    if (v > 0) prepend(static_cast<char>('0' + v));
+  }
+
+ private:
+  void prependPair(std::uint64_t pair) {
+    next_ -= 2;
+    next_[0] = kPairs[2 * pair];
+    next_[1] = kPairs[2 * pair + 1];
+  }
+  // "00" to "99".
+  static constexpr auto kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int k = 0; k < 100; ++k) {
+      pairs[2 * k] = static_cast<char>('0' + k / 10);
+      pairs[2 * k + 1] = static_cast<char>('0' + k % 10);
+    }
+    return pairs;
+  }();
+  char* next_;
+};
+
+// The number of decimal digits of v (none for 0): its bit width times
+// 1233 / 4096 (just below log10 2), rounded down, is that number or one
+// fewer.
+int decimalDigits(std::uint64_t v) {
+  const int fewer = (std::bit_width(v) * 1233) >> 12;
+  return fewer + (v >= kPowersOfTen[fewer] ? 1 : 0);
+}
+
 }  // namespace
 
 void editInteger(std::string& out, std::int32_t value, int w, int m) {
-  std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(value));
-  char digits[12];
-  int count = 0;
-  for (std::int64_t v = magnitude; v > 0; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
-  Field field;
-  if (value < 0) field.add('-');
-  for (int k = count; k < m; ++k) field.add('0');
-  while (count > 0) field.add(digits[--count]);
-  rightJustify(out, field, w);
+  auto magnitude = static_cast<std::uint32_t>(std::llabs(static_cast<std::int64_t>(value)));
+  const int count = decimalDigits(magnitude);
+  const int zeros = std::max(m - count, 0);
+  const int length = (value < 0 ? 1 : 0) + zeros + count;
+  // A field is at most 512 columns: a longer one is asterisks.
+  if (length > kLongestField || length > w) {
+    out.append(static_cast<std::size_t>(w), '*');
+    return;
+  }
+  FieldFromRight field(out, w);
+  field.prependNumber(magnitude);
+  for (int k = 0; k < zeros; ++k) field.prepend('0');
+  if (value < 0) field.prepend('-');
 }
 
-void editFixed(std::string& out, double value, int significant, int w, int d) {
+bool editFixedScaled(std::string& out, double value, int significant, int w, int d) {
+  if (d > kChunkDigits - 1 || significant < 1 || significant > kDoubleDigits || !std::isfinite(value)) {
+    return false;
+  }
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  // |value| x 10^d = m x 10^d x 2^e: its integer part, and whether the rest
+  // is at least one half (the digit after the d-th decimal is 5 or more).
+  // With at most `significant` digits before the point the rounding is at
+  // the d-th decimal.  The sign shows when |value| is at least 10^(-d-1).
+  const Wide scaled = static_cast<Wide>(m) * kPowersOfTen[d];  // below 2^117
+  Wide whole = 0;
+  bool half = false;
+  bool sign = false;
+  if (e >= 0) {
+    if (e > 10) return false;
+    whole = scaled << e;
+    sign = m != 0;
+  } else if (-e < 128) {  // else below 2^-75: no digit and no sign shows
+    const int s = -e;
+    const Wide halves = scaled >> (s - 1);
+    whole = halves >> 1;
+    half = (halves & 1) != 0;
+    sign = whole != 0 || ((scaled * 10) >> s) != 0;
+  }
+  if (whole >= kPowersOfTen[significant]) return false;
+  std::uint64_t rounded = static_cast<std::uint64_t>(whole) + (half ? 1 : 0);
+
+  // The sign, the integer digits (none for 0), the point, the decimals.
+  const bool minus = sign && std::signbit(value);
+  const int length = (minus ? 1 : 0) + std::max(decimalDigits(rounded) - d, 0) + 1 + d;
+  if (length > w) {
+    out.append(static_cast<std::size_t>(w), '*');
+    return true;
+  }
+  FieldFromRight field(out, w);
+  const std::uint64_t integerPart = field.prependDigits(rounded, d);
+  field.prepend('.');
+  field.prependNumber(integerPart);
+  if (minus) field.prepend('-');
+  return true;
+}
+
+void editFixedExpanded(std::string& out, double value, int significant, int w, int d) {
   if (!std::isfinite(value)) {
     out.append(static_cast<std::size_t>(w), '*');
     return;
@@ -285,6 +396,10 @@ void editFixed(std::string& out, double value, int significant, int w, int d) {
   field.add('.');
   for (int place = -1; place >= -d; --place) field.add(digitAt(v, place));
   rightJustify(out, field, w);
+}
+
+void editFixed(std::string& out, double value, int significant, int w, int d) {
+  if (!editFixedScaled(out, value, significant, w, d)) editFixedExpanded(out, value, significant, w, d);
 }
 
 void editMessageReal(std::string& out, double value) {

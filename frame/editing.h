@@ -18,6 +18,14 @@ void editInteger(std::string& out, std::int32_t value, int w, int m = 1);
 // no zero before the point; asterisks when it does not fit or is not finite.
 void editFixed(std::string& out, double value, int significant, int w, int d);
 
+// The two ways editFixed works out a field, held to the same fields by a
+// test.  By integer arithmetic on the value's bits scaled by 10^d, for a
+// value of at most `significant` digits (up to 16) before the d-th decimal,
+// d up to 18 (false, nothing appended, for any other value or field):
+bool editFixedScaled(std::string& out, double value, int significant, int w, int d);
+// From the leading digits of the exact decimal expansion, for every value:
+void editFixedExpanded(std::string& out, double value, int significant, int w, int d);
+
 // The 24-column form of a 64-bit real in a message line.
 void editMessageReal(std::string& out, double value);
 

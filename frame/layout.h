@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -118,10 +119,19 @@ class Layout {
 // or read ends (no value remains at a data edit, at a colon or at the end).
 class FormatControl {
  public:
-  explicit FormatControl(const Layout& layout) : layout_(layout) {}
+  explicit FormatControl(const Layout& layout) : layout_(layout), items_(layout.items()) {}
 
   template <class Handler>
   const Descriptor* next(Handler& handler, bool valueRemains);
+
+  // For a write, while a value remains: true, taking the data edit
+  // descriptor that next() returned once more, when its repeat count is not
+  // used up (next() would return it again).
+  bool repeatLast() {
+    if (dataRepeatLeft_ == 0) return false;
+    if (--dataRepeatLeft_ == 0) ++pc_;
+    return true;
+  }
 
   // True when the layout would cycle for ever without a data edit descriptor
   // (none in the layout, or none from its reversion point on).
@@ -133,6 +143,7 @@ class FormatControl {
     std::int32_t remaining;
   };
   const Layout& layout_;
+  std::span<const Descriptor> items_;  // layout_.items(), held for the walk
   std::size_t pc_ = 0;
   std::int32_t dataRepeatLeft_ = 0;
   // Left uninitialised: an entry is written when its group opens, before it
@@ -144,7 +155,7 @@ class FormatControl {
 
 template <class Handler>
 const Descriptor* FormatControl::next(Handler& handler, bool valueRemains) {
-  const auto& items = layout_.items();
+  const std::span<const Descriptor> items = items_;
   for (;;) {
     if constexpr (requires { handler.ended(); }) {
       if (handler.ended()) return nullptr;

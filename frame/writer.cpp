@@ -6,57 +6,71 @@ namespace frame {
 namespace {
 
 // The values of one write, taken one at a time across items and array runs.
+// Each item is looked at once, when the cursor comes to it: its values are a
+// run of one type, a scalar a run of one.
 class ValueCursor {
  public:
-  explicit ValueCursor(std::span<const Item> items) : items_(items) { skipEmpty(); }
+  enum class Type : std::uint8_t { Integer, Float, Double, Text };
+
+  explicit ValueCursor(std::span<const Item> items) : items_(items) { enterItem(); }
 
   bool remains() const { return item_ < items_.size(); }
-
-  // The next value as a scalar variant.
-  std::variant<std::int32_t, float, double, std::string_view> take() {
-    std::variant<std::int32_t, float, double, std::string_view> v;
-    std::visit(
-        [&](const auto& x) {
-          using T = std::decay_t<decltype(x)>;
-          if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> ||
-                        std::is_same_v<T, double> || std::is_same_v<T, std::string_view>) {
-            v = x;
-            ++item_;
-            skipEmpty();
-          } else {
-            v = x[element_];
-            if (++element_ >= x.size()) {
-              element_ = 0;
-              ++item_;
-              skipEmpty();
-            }
-          }
-        },
-        items_[item_].value());
-    return v;
+  // The type of the next value (while one remains).
+  Type type() const { return type_; }
+  // The next value, of the type type() names.
+  template <class T>
+  T take() {
+    const T value = run<T>()[element_];
+    if (++element_ == runLength_) {
+      element_ = 0;
+      ++item_;
+      enterItem();
+    }
+    return value;
   }
 
  private:
-  void skipEmpty() {
-    while (item_ < items_.size()) {
-      bool empty = std::visit(
-          [](const auto& x) {
+  template <class T>
+  std::span<const T>& run() {
+    if constexpr (std::is_same_v<T, std::int32_t>) return integers_;
+    if constexpr (std::is_same_v<T, float>) return floats_;
+    if constexpr (std::is_same_v<T, double>) return doubles_;
+    if constexpr (std::is_same_v<T, std::string_view>) return texts_;
+  }
+  template <class T>
+  void setRun(Type type, std::span<const T> values) {
+    type_ = type;
+    run<T>() = values;
+    runLength_ = values.size();
+  }
+  // Takes up the item at item_, or the first after it that holds a value.
+  void enterItem() {
+    for (; item_ < items_.size(); ++item_) {
+      std::visit(
+          [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> ||
-                          std::is_same_v<T, double> || std::is_same_v<T, std::string_view>) {
-              return false;
-            } else {
-              return x.empty();
-            }
+            if constexpr (std::is_same_v<T, std::int32_t>) setRun(Type::Integer, std::span<const T>(&x, 1));
+            else if constexpr (std::is_same_v<T, float>) setRun(Type::Float, std::span<const T>(&x, 1));
+            else if constexpr (std::is_same_v<T, double>) setRun(Type::Double, std::span<const T>(&x, 1));
+            else if constexpr (std::is_same_v<T, std::string_view>) setRun(Type::Text, std::span<const T>(&x, 1));
+            else if constexpr (std::is_same_v<T, std::span<const std::int32_t>>) setRun(Type::Integer, x);
+            else if constexpr (std::is_same_v<T, std::span<const float>>) setRun(Type::Float, x);
+            else if constexpr (std::is_same_v<T, std::span<const double>>) setRun(Type::Double, x);
+            else setRun(Type::Text, x);
           },
           items_[item_].value());
-      if (!empty) return;
-      ++item_;
+      if (runLength_ > 0) return;
     }
   }
   std::span<const Item> items_;
   std::size_t item_ = 0;
   std::size_t element_ = 0;
+  std::size_t runLength_ = 0;
+  Type type_ = Type::Integer;
+  std::span<const std::int32_t> integers_;
+  std::span<const float> floats_;
+  std::span<const double> doubles_;
+  std::span<const std::string_view> texts_;
 };
 
 // The record being built: characters go in at the current position; blanks
@@ -71,7 +85,7 @@ class OutputRecord {
 
   void put(std::string_view text) {
     if (pos_ >= record_.size()) {  // the common case: at the end of the record
-      record_.append(pos_ - record_.size(), ' ');
+      padToPosition();
       record_.append(text);
     } else {
       record_.replace(pos_, std::min(text.size(), record_.size() - pos_), text);
@@ -84,7 +98,7 @@ class OutputRecord {
   std::string& beginField() {
     inPlace_ = pos_ >= record_.size();
     if (inPlace_) {
-      record_.append(pos_ - record_.size(), ' ');
+      padToPosition();
       return record_;
     }
     scratch_.clear();
@@ -118,6 +132,10 @@ class OutputRecord {
   void nextRecord() { emit(); }
 
  private:
+  // Blanks up to the position, when it lies past the end of the record.
+  void padToPosition() {
+    if (pos_ > record_.size()) record_.append(pos_ - record_.size(), ' ');
+  }
   static std::string& recordBuffer() {
     thread_local std::string buffer;
     return buffer;
@@ -137,26 +155,27 @@ class OutputRecord {
   throw LayoutError("a value does not match its edit descriptor");
 }
 
-void editValue(OutputRecord& record, const Descriptor& d,
-               const std::variant<std::int32_t, float, double, std::string_view>& v) {
+// Edits the next value by the data edit descriptor d.
+void editValue(OutputRecord& record, const Descriptor& d, ValueCursor& values) {
+  using Type = ValueCursor::Type;
   std::string& field = record.beginField();
   switch (d.kind) {
     case EditKind::I:
-      if (!std::holds_alternative<std::int32_t>(v)) mismatch(d);
-      editInteger(field, std::get<std::int32_t>(v), d.w, d.hasM ? d.d : 1);
+      if (values.type() != Type::Integer) mismatch(d);
+      editInteger(field, values.take<std::int32_t>(), d.w, d.hasM ? d.d : 1);
       break;
     case EditKind::F:
-      if (std::holds_alternative<float>(v)) {
-        editFixed(field, std::get<float>(v), kFloatDigits, d.w, d.d);
-      } else if (std::holds_alternative<double>(v)) {
-        editFixed(field, std::get<double>(v), kDoubleDigits, d.w, d.d);
+      if (values.type() == Type::Float) {
+        editFixed(field, values.take<float>(), kFloatDigits, d.w, d.d);
+      } else if (values.type() == Type::Double) {
+        editFixed(field, values.take<double>(), kDoubleDigits, d.w, d.d);
       } else {
         mismatch(d);
       }
       break;
     case EditKind::A: {
-      if (!std::holds_alternative<std::string_view>(v)) mismatch(d);
-      std::string_view text = std::get<std::string_view>(v);
+      if (values.type() != Type::Text) mismatch(d);
+      std::string_view text = values.take<std::string_view>();
       if (d.w == 0) {
         field.append(text);
       } else if (text.size() >= static_cast<std::size_t>(d.w)) {
@@ -180,7 +199,9 @@ void writeRecords(RecordSink& sink, const Layout& layout, std::span<const Item> 
   OutputRecord record(sink);
   FormatControl control(layout);
   while (const Descriptor* d = control.next(record, values.remains())) {
-    editValue(record, *d, values.take());
+    do {
+      editValue(record, *d, values);
+    } while (values.remains() && control.repeatLast());
   }
   record.emit();
 }

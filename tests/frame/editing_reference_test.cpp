@@ -8,6 +8,11 @@
 // The test run in CI takes a sample.  The full proof (over fourteen million
 // values, on all cores) runs on request:
 //   frame_tests --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Full*'
+//
+// The quick path of editFixed, by integer arithmetic on the value scaled by
+// 10^d, is also compared field for field with its general path from the
+// exact expansion, on the values around its range; the full comparison runs
+// with the same filter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -339,6 +344,131 @@ TEST(RealEditingAgainstReference, DISABLED_Full) {
       const std::uint64_t first = kValues * t / threads;
       const std::uint64_t last = kValues * (t + 1) / threads;
       faults[t] = compareValues(1000 + t, first, last - first);
+    });
+  }
+  for (std::thread& w : workers) w.join();
+  std::vector<std::string> all;
+  for (const auto& f : faults) all.insert(all.end(), f.begin(), f.end());
+  expectNoFaults(all);
+}
+
+// ---- The scaled path of editFixed against its expanded path ----
+
+// The fields compared and those the scaled path took.
+struct Tally {
+  std::uint64_t fields = 0;
+  std::uint64_t taken = 0;
+};
+
+// Compares the fields of `value` by both paths for every d from 0 to 19, in
+// a field that holds it, one column too narrow and one of over 48 columns;
+// the scaled path must take exactly the fields whose value has at most
+// `significant` digits before the d-th decimal, d up to 18.
+void compareScaled(double value, int significant, Tally& tally, std::vector<std::string>& faults) {
+  const reference::Decimal exact = reference::exactDecimal(std::fabs(value));
+  std::string scaled;
+  std::string expanded;
+  for (int d = 0; d <= 19; ++d) {
+    const bool inRange = std::isfinite(value) && d <= 18 && (exact.count == 0 || exact.point + d <= significant);
+    const int length = std::max(exact.point, 0) + d + 3;
+    for (int w : {length, length - 1, length + 50}) {
+      scaled.clear();
+      expanded.clear();
+      const bool took = editFixedScaled(scaled, value, significant, w, d);
+      editFixedExpanded(expanded, value, significant, w, d);
+      ++tally.fields;
+      if (took) ++tally.taken;
+      if ((took != inRange || (took ? scaled != expanded : !scaled.empty())) && faults.size() < 20) {
+        char text[80];
+        std::snprintf(text, sizeof text, "%a sig %d F%d.%d %s", value, significant, w, d,
+                      took ? "taken" : "not taken");
+        faults.push_back(std::string(text) + ": [" + scaled + "] expanded [" + expanded + "]");
+      }
+    }
+  }
+}
+
+// Values around the scaled path's range: random significands and signs over
+// the binades from 2^-70 (below every shown digit) to past the largest
+// value it takes (2^70 for 64-bit reals, 2^30 for 32-bit ones); the ties
+// at a decimal, odd j x 2^-(d+1), with their neighbours; the values next to
+// 10^k for the last digit before the point.
+void compareScaledValues(std::uint64_t seed, std::uint64_t count, Tally& tally,
+                         std::vector<std::string>& faults) {
+  std::mt19937_64 random(seed);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t doubleExponent = 1023 - 70 + i % 140;
+    compareScaled(std::bit_cast<double>((random() & 0x800f'ffff'ffff'ffffu) | (doubleExponent << 52)),
+                  kDoubleDigits, tally, faults);
+    const auto floatExponent = static_cast<std::uint32_t>(127 - 70 + i % 100);
+    const float f = std::bit_cast<float>((static_cast<std::uint32_t>(random()) & 0x807f'ffffu) | (floatExponent << 23));
+    compareScaled(f, kFloatDigits, tally, faults);
+
+    const int q = static_cast<int>(random() % 19) + 1;
+    const double tie = std::ldexp(static_cast<double>((random() >> 11) | 1u), -q);
+    for (double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 2 * tie)}) {
+      compareScaled(random() % 2 != 0 ? -v : v, kDoubleDigits, tally, faults);
+    }
+    const auto tieFloat = static_cast<float>(std::ldexp(static_cast<double>((random() >> 40) | 1u), -q));
+    for (float v : {tieFloat, std::nextafter(tieFloat, 0.0f), std::nextafter(tieFloat, 2 * tieFloat)}) {
+      compareScaled(random() % 2 != 0 ? -v : v, kFloatDigits, tally, faults);
+    }
+
+    const double power = std::pow(10.0, static_cast<double>(random() % 40) - 20);
+    double below = power;
+    float belowFloat = static_cast<float>(power);
+    for (int k = 0; k < 3; ++k) {
+      compareScaled(below, kDoubleDigits, tally, faults);
+      compareScaled(belowFloat, kFloatDigits, tally, faults);
+      below = std::nextafter(below, 0.0);
+      belowFloat = std::nextafter(belowFloat, 0.0f);
+    }
+  }
+}
+
+TEST(RealEditingScaledPath, SpecialValues) {
+  Tally tally;
+  std::vector<std::string> faults;
+  for (double v : {0.0, 0.5, 0.05, 0.005, 9.5, 99.5, 999999.5, 9999999.5, 99999999.5, 9999999999999999.0,
+                   1e16, 9999999999999998.0, 0x1p52, 0x1p53, 0x1p63, 0x1p64, 0x1p-60, 0x1p-64, 0x1p-70,
+                   0x1p-127, 0x1p-128, 0x1p-1074, std::numeric_limits<double>::min(),
+                   std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN()}) {
+    compareScaled(v, kDoubleDigits, tally, faults);
+    compareScaled(-v, kDoubleDigits, tally, faults);
+    compareScaled(static_cast<float>(v), kFloatDigits, tally, faults);
+    compareScaled(-static_cast<float>(v), kFloatDigits, tally, faults);
+  }
+  for (float v : {9999999.0f, 10000000.0f, 9999999.5f, 0.99999994f, 0.9999999f, 12.3456789f,
+                  std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min()}) {
+    compareScaled(v, kFloatDigits, tally, faults);
+    compareScaled(-v, kFloatDigits, tally, faults);
+  }
+  EXPECT_GT(tally.taken, tally.fields / 4);
+  expectNoFaults(faults);
+}
+
+// The sample run in CI: 5 000 rounds of the values; over a third of their
+// fields are the scaled path's.
+TEST(RealEditingScaledPath, Sample) {
+  Tally tally;
+  std::vector<std::string> faults;
+  compareScaledValues(20250101, 5'000, tally, faults);
+  EXPECT_GT(tally.taken, tally.fields / 3);
+  expectNoFaults(faults);
+}
+
+// The full comparison, on request: 2 million rounds of the values on every
+// core.
+TEST(RealEditingScaledPath, DISABLED_Full) {
+  constexpr std::uint64_t kValues = 2'000'000;
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::vector<std::string>> faults(threads);
+  std::vector<Tally> tallies(threads);
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      compareScaledValues(5000 + t, kValues * (t + 1) / threads - kValues * t / threads, tallies[t], faults[t]);
     });
   }
   for (std::thread& w : workers) w.join();

@@ -19,12 +19,38 @@ TEST(IntegerEditing, Fields) {
       {1234567, 6, 1, "******"},  {-12345, 6, 1, "-12345"}, {-123456, 6, 1, "******"},
       {42, 11, 1, "         42"}, {1988, 4, 1, "1988"},     {0, 3, 0, "   "},
       {std::numeric_limits<std::int32_t>::min(), 11, 1, "-2147483648"},
+      // the field's length at each change in the number of digits
+      {9, 1, 1, "9"},             {10, 1, 1, "*"},          {10, 2, 1, "10"},
+      {99, 2, 1, "99"},           {100, 2, 1, "**"},        {-100, 4, 1, "-100"},
+      {999999999, 9, 1, "999999999"}, {1000000000, 9, 1, "*********"},
+      {1000000000, 10, 1, "1000000000"}, {-1000000000, 10, 1, "**********"},
+      {std::numeric_limits<std::int32_t>::max(), 10, 1, "2147483647"},
   };
   for (const auto& c : cases) {
     std::string out;
     editInteger(out, c.value, c.w, c.m);
     EXPECT_EQ(out, c.field) << c.value << " I" << c.w << "." << c.m;
   }
+}
+
+// Wide fields: many zeros of m before the digits, a sign, and over 512
+// characters, which are asterisks.
+TEST(IntegerEditing, LongFields) {
+  std::string out;
+  editInteger(out, -42, 60, 55);
+  EXPECT_EQ(out, std::string(4, ' ') + "-" + std::string(53, '0') + "42");
+  out.clear();
+  editInteger(out, 0, 49, 49);
+  EXPECT_EQ(out, std::string(49, '0'));
+  out.clear();
+  editInteger(out, 7, 600, 512);
+  EXPECT_EQ(out, std::string(88, ' ') + std::string(511, '0') + "7");
+  out.clear();
+  editInteger(out, -7, 600, 512);
+  EXPECT_EQ(out, std::string(600, '*'));
+  out.clear();
+  editInteger(out, 123, 50, 1);
+  EXPECT_EQ(out, std::string(47, ' ') + "123");
 }
 
 struct FixedCase {
