@@ -136,23 +136,23 @@ void runFitBenchmark(benchmark::State& bench, const Problem& problem, bool cycle
   bench.counters["cycles"] = state.FinalIteration;
 }
 
-void BM_FourWayFit(benchmark::State& s) { runFitBenchmark(s, largeFourWay(), false); }
-void BM_FourWayFitCycles(benchmark::State& s) { runFitBenchmark(s, largeFourWay(), true); }
-void BM_TwelveBinaryFit(benchmark::State& s) { runFitBenchmark(s, twelveBinary(), false); }
-void BM_TwelveBinaryFitCycles(benchmark::State& s) { runFitBenchmark(s, twelveBinary(), true); }
-void BM_FourWayWithCellTables(benchmark::State& s) { runModelBenchmark(s, largeFourWay(), true); }
-void BM_FourWayWithoutCellTables(benchmark::State& s) { runModelBenchmark(s, largeFourWay(), false); }
-void BM_TwelveBinaryWithCellTables(benchmark::State& s) { runModelBenchmark(s, twelveBinary(), true); }
-void BM_TwelveBinaryWithoutCellTables(benchmark::State& s) { runModelBenchmark(s, twelveBinary(), false); }
+void benchmarkFourWayFit(benchmark::State& s) { runFitBenchmark(s, largeFourWay(), false); }
+void benchmarkFourWayFitCycles(benchmark::State& s) { runFitBenchmark(s, largeFourWay(), true); }
+void benchmarkTwelveBinaryFit(benchmark::State& s) { runFitBenchmark(s, twelveBinary(), false); }
+void benchmarkTwelveBinaryFitCycles(benchmark::State& s) { runFitBenchmark(s, twelveBinary(), true); }
+void benchmarkFourWayWithCellTables(benchmark::State& s) { runModelBenchmark(s, largeFourWay(), true); }
+void benchmarkFourWayWithoutCellTables(benchmark::State& s) { runModelBenchmark(s, largeFourWay(), false); }
+void benchmarkTwelveBinaryWithCellTables(benchmark::State& s) { runModelBenchmark(s, twelveBinary(), true); }
+void benchmarkTwelveBinaryWithoutCellTables(benchmark::State& s) { runModelBenchmark(s, twelveBinary(), false); }
 
-BENCHMARK(BM_FourWayFit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FourWayFitCycles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TwelveBinaryFit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TwelveBinaryFitCycles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FourWayWithCellTables)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FourWayWithoutCellTables)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TwelveBinaryWithCellTables)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TwelveBinaryWithoutCellTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(benchmarkFourWayFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(benchmarkFourWayFitCycles)->Unit(benchmark::kMillisecond);
+BENCHMARK(benchmarkTwelveBinaryFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(benchmarkTwelveBinaryFitCycles)->Unit(benchmark::kMillisecond);
+BENCHMARK(benchmarkFourWayWithCellTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(benchmarkFourWayWithoutCellTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(benchmarkTwelveBinaryWithCellTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(benchmarkTwelveBinaryWithoutCellTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace loglinear
