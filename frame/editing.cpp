@@ -174,19 +174,26 @@ void fractionDigits(DigitCollector& digits, std::uint64_t f, int s) {
   }
 }
 
+// The finite value |x| as m x 2^e with a whole significand m.
+struct BinaryParts {
+  std::uint64_t m;
+  int e;
+};
+
+BinaryParts binaryParts(double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0) return {fraction, -1074};
+  return {fraction | (std::uint64_t{1} << 52), biased - 1075};
+}
+
 // The leading `limit` digits (at most 24) of the exact expansion of a finite
 // double m x 2^e, from its bits: the integer part, then the fraction.
 Decimal exactDecimal(double magnitude, int limit) {
   Decimal out;
   if (magnitude == 0) return out;
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  const int biased = static_cast<int>(bits >> 52) & 0x7ff;
-  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
-  int e = -1074;
-  if (biased != 0) {
-    m |= std::uint64_t{1} << 52;
-    e = biased - 1075;
-  }
+  auto [m, e] = binaryParts(magnitude);
   const int zeros = std::countr_zero(m);
   m >>= zeros;
   e += zeros;
@@ -335,14 +342,7 @@ bool editFixedScaled(std::string& out, double value, int significant, int w, int
   if (d > kChunkDigits - 1 || significant < 1 || significant > kDoubleDigits || !std::isfinite(value)) {
     return false;
   }
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  const int biased = static_cast<int>(bits >> 52) & 0x7ff;
-  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
-  int e = -1074;
-  if (biased != 0) {
-    m |= std::uint64_t{1} << 52;
-    e = biased - 1075;
-  }
+  const auto [m, e] = binaryParts(value);
   // |value| x 10^d = m x 10^d x 2^e: its integer part, and whether the rest
   // is at least one half (the digit after the d-th decimal is 5 or more).
   // With at most `significant` digits before the point the rounding is at
