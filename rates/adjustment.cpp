@@ -158,15 +158,15 @@ void partialPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& 
     for (std::int32_t g = 1; g <= J; ++g) {
       Real lambda = s == 0 ? P::store((E(w.M(c, g)) * n.IJ - E(w.B[g]) * n.J - E(w.A[c]) * n.I + w.S) / n.IJK)
                             : P::store(((E(w.M(c, g)) - w.M(c, s)) * n.I - (E(w.B[g]) - w.B[s])) / n.IK);
-      w.Tau(c, g) = P::store(P::exp(lambda));
+      w.tau(c, g) = P::store(P::exp(lambda));
     }
   if (!noTaus) {
     static const frame::Layout kHeading{"(//' PARTIAL COMPOSITION-GROUP TAUS')"};
-    writeTauSection(kHeading, w.Tau, dims, report);
+    writeTauSection(kHeading, w.tau, dims, report);
   }
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g) {
-      Real tau = w.Tau(c, g);
+      Real tau = w.tau(c, g);
       for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = P::store(E(in(c, g, d)) / tau);
     }
 }
@@ -336,7 +336,7 @@ void removeThreeFactorTerm(const BasicThreeWayTable<Real>& in, BasicThreeWayTabl
 }  // namespace
 
 template <class Real>
-void AdjustTable(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
+void adjustTable(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
                  BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& work, const TableDims& dims,
                  std::int32_t rateType, std::int32_t standardGroup, bool noTaus, frame::Report& report,
                  const BasicThreeWayTable<Real>* knownLogs) {
@@ -369,7 +369,7 @@ void AdjustTable(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& o
 }
 
 template <class Real>
-void RescaleGroupTotals(BasicThreeWayTable<Real>& table, const std::array<Real, kMaxGroups + 1>& groupTotals,
+void rescaleGroupTotals(BasicThreeWayTable<Real>& table, const std::array<Real, kMaxGroups + 1>& groupTotals,
                         const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
@@ -389,14 +389,14 @@ void RescaleGroupTotals(BasicThreeWayTable<Real>& table, const std::array<Real, 
   }
 }
 
-template void AdjustTable(const ThreeWayTable&, ThreeWayTable&, ThreeWayTable&, AdjustmentWork<float>&,
+template void adjustTable(const ThreeWayTable&, ThreeWayTable&, ThreeWayTable&, AdjustmentWork<float>&,
                           const TableDims&, std::int32_t, std::int32_t, bool, frame::Report&,
                           const ThreeWayTable*);
-template void AdjustTable(const ThreeWayTable64&, ThreeWayTable64&, ThreeWayTable64&,
+template void adjustTable(const ThreeWayTable64&, ThreeWayTable64&, ThreeWayTable64&,
                           AdjustmentWork<double>&, const TableDims&, std::int32_t, std::int32_t, bool,
                           frame::Report&, const ThreeWayTable64*);
-template void RescaleGroupTotals(ThreeWayTable&, const std::array<float, kMaxGroups + 1>&, const TableDims&);
-template void RescaleGroupTotals(ThreeWayTable64&, const std::array<double, kMaxGroups + 1>&,
+template void rescaleGroupTotals(ThreeWayTable&, const std::array<float, kMaxGroups + 1>&, const TableDims&);
+template void rescaleGroupTotals(ThreeWayTable64&, const std::array<double, kMaxGroups + 1>&,
                                  const TableDims&);
 
 }  // namespace rates

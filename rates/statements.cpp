@@ -7,12 +7,12 @@
 
 namespace rates {
 
-void WriteInvalidStandardGroupWarning(frame::Report& report) {
+void writeInvalidStandardGroupWarning(frame::Report& report) {
   report.warningBlock({{"  AN INVALID STANDARD GROUP WAS SELECTED."},
                        {"  PROGRAM WILL ASSUME THAT NO GROUP IS STANDARD."}});
 }
 
-RateTokens ScanRateTokens(const frame::StatementLine& line) {
+RateTokens scanRateTokens(const frame::StatementLine& line) {
   RateTokens tokens;
   if (auto first = frame::nextBlankDelimitedToken(line, 6)) {
     int end = first->endColumn;
@@ -87,7 +87,7 @@ frame::Flow RateAdjustmentModule::data(const frame::StatementLine& line, frame::
 
 frame::Flow RateAdjustmentModule::rates(const frame::StatementLine& line, frame::Frame& frame) {
   state_.RatesGiven = true;
-  RateTokens tokens = ScanRateTokens(line);
+  RateTokens tokens = scanRateTokens(line);
   if (tokens.complete) {
     state_.RateType = tokens.rateType;
     state_.StandardGroup = tokens.standardGroup;
@@ -97,7 +97,7 @@ frame::Flow RateAdjustmentModule::rates(const frame::StatementLine& line, frame:
   }
   if (state_.StandardGroup < 0 || state_.StandardGroup > state_.Dims.RateGroupCount) {
     state_.StandardGroup = 0;
-    WriteInvalidStandardGroupWarning(frame.report());
+    writeInvalidStandardGroupWarning(frame.report());
   }
   return frame::Flow::Continue;
 }
@@ -125,7 +125,7 @@ frame::Flow RateAdjustmentModule::execute(frame::Frame& frame) {
   if (!state_.RatesGiven) {
     return frame.fatal({{"  EXECUTE STATEMENT ENCOUNTERED BEFORE RATES STATEMENT."}});
   }
-  return RunRateAnalysis(state_, work_, frame);
+  return runRateAnalysis(state_, work_, frame);
 }
 
 }  // namespace rates
