@@ -20,7 +20,7 @@ void clearSums(Sums& sum, Sums& square, std::int32_t rows, std::int32_t levels) 
     }
 }
 
-// sum += w x value and square += w x value^2, for rows 1..rows.
+// sum += weight x value and square += weight x value^2, for rows 1..rows.
 template <class Sums, class Values>
 void addReplicate(Sums& sum, Sums& square, const Values& values, float weight, std::int32_t rows,
                   std::int32_t levels) {
@@ -143,7 +143,7 @@ void computeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
   clearSums(j.logRateSum, j.logRateSquareSum, J, K);
   clearSums(j.contrastSum, j.contrastSquareSum, s.ContrastCount, K);
   clearSums(j.logContrastSum, j.logContrastSquareSum, s.ContrastCount, K);
-  // W: the sum of the weights of the replicates formed.
+  // The sum of the weights of the replicates formed.
   frame::RoundedSum<double> totalWeight;
 
   // The replicates start from the EXECUTE's group totals and working table

@@ -20,8 +20,8 @@ struct JackknifeSums {
 };
 
 // The replicates rerun the analysis chain in 64-bit reals: removing one
-// observation moves a rate by about 1/N of itself, below the rounding of the
-// 32-bit chain once N passes about 1E6.
+// observation moves a rate by about 1/N of itself, N the count of its group,
+// below the rounding of the 32-bit chain once N passes about 1E6.
 struct ReplicateWork {
   ThreeWayTable64 workingTable, adjustedTable, logTable, fittedTable;
   // Without option 3: the logarithms of the working table, of which a

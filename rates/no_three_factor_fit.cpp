@@ -114,10 +114,8 @@ Real compGroupDeviation(const FitWork<Real>& w, const TableDims& dims) {
   return P::store(E(sum.value) / cells);
 }
 
-// The statistics are written in 32 bits whatever the width of the fit.
-template <class Real>
-void writeFitStatistics(const BasicThreeWayTable<Real>& observed, const BasicThreeWayTable<Real>& fitted,
-                        const TableDims& dims, std::int32_t cycles, Real deviation, frame::Report& report) {
+void writeFitStatistics(const ThreeWayTable& observed, const ThreeWayTable& fitted, const TableDims& dims,
+                        std::int32_t cycles, float deviation, frame::Report& report) {
   frame::RoundedSum<float> total, absolute, pearson, likelihood;
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
@@ -148,8 +146,7 @@ void writeFitStatistics(const BasicThreeWayTable<Real>& observed, const BasicThr
       "(//' FIT STATISTICS FOR MODEL OF NO 3-FACTOR INTERACTION:  '/' PEARSON     =',F20.5/"
       "' LIKELIHOOD-RATIO=',F20.5/' INDEX OF DISSIMILARITY=',F12.6/' DEGREES OF FREEDOM=',I6/"
       "' ITERATIONS  =',I6/' DEVIATION   = ',F10.7//)"};
-  report.write(kStatistics, {pearson.value, likelihoodRatio, dissimilarity, degrees, cycles,
-                             static_cast<float>(deviation)});
+  report.write(kStatistics, {pearson.value, likelihoodRatio, dissimilarity, degrees, cycles, deviation});
 }
 
 }  // namespace
@@ -234,19 +231,16 @@ FitOutcome<Real> fitToObservedMargins(BasicThreeWayTable<Real>& fitted, FitWork<
   return outcome;
 }
 
-template <class Real>
-void fitNoThreeFactorModel(BasicThreeWayTable<Real>& working, BasicThreeWayTable<Real>& fitted,
-                           FitWork<Real>& work, const TableDims& dims, bool printFitStatistics,
-                           float tolerance, std::int32_t maxIterations, frame::Report& report) {
+void fitNoThreeFactorModel(ThreeWayTable& working, ThreeWayTable& fitted, FitWork<float>& work,
+                           const TableDims& dims, float tolerance, std::int32_t maxIterations,
+                           frame::Report& report) {
   sumObservedMargins(working, work, dims);
-  const FitOutcome<Real> outcome = fitToObservedMargins(fitted, work, dims, tolerance, maxIterations, false);
-  if (printFitStatistics) {
-    writeFitStatistics(working, fitted, dims, outcome.cycles, outcome.deviation, report);
-    if (!outcome.converged) {
-      static const frame::Layout kTwoEmpty{"(//)"};
-      report.warningBlock({{"  THE ALGORITHM DID NOT CONVERGE FOR MODEL OF NO 3-FACTOR INTERACTION"}});
-      report.write(kTwoEmpty);
-    }
+  const FitOutcome<float> outcome = fitToObservedMargins(fitted, work, dims, tolerance, maxIterations, false);
+  writeFitStatistics(working, fitted, dims, outcome.cycles, outcome.deviation, report);
+  if (!outcome.converged) {
+    static const frame::Layout kTwoEmpty{"(//)"};
+    report.warningBlock({{"  THE ALGORITHM DID NOT CONVERGE FOR MODEL OF NO 3-FACTOR INTERACTION"}});
+    report.write(kTwoEmpty);
   }
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
@@ -271,8 +265,7 @@ bool observedMarginHasZero(const FitWork<Real>& work, const TableDims& dims, std
   return false;
 }
 
-template <class Real>
-bool hasZeroMargin(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims,
+bool hasZeroMargin(const ThreeWayTable& table, FitWork<float>& work, const TableDims& dims,
                    std::int32_t rateType) {
   sumObservedMargins(table, work, dims);
   return observedMarginHasZero(work, dims, rateType);
@@ -290,16 +283,10 @@ template void sumCompGroupMargin(const ThreeWayTable&, CompGroupMargin<float>&, 
 template void sumCompDepMargin(const ThreeWayTable&, CompDepMargin<float>&, const TableDims&);
 template void sumGroupDepMargin(const ThreeWayTable&, GroupDepMargin<float>&, const TableDims&);
 template void sumObservedMargins(const ThreeWayTable64&, FitWork<double>&, const TableDims&);
-template void fitNoThreeFactorModel(ThreeWayTable&, ThreeWayTable&, FitWork<float>&, const TableDims&, bool,
-                                    float, std::int32_t, frame::Report&);
-template void fitNoThreeFactorModel(ThreeWayTable64&, ThreeWayTable64&, FitWork<double>&, const TableDims&,
-                                    bool, float, std::int32_t, frame::Report&);
 template void resumObservedMargins(const ThreeWayTable64&, FitWork<double>&, const TableDims&, std::int32_t,
                                    std::int32_t, std::int32_t);
 template FitOutcome<double> fitToObservedMargins(ThreeWayTable64&, FitWork<double>&, const TableDims&, float,
                                                  std::int32_t, bool);
 template bool observedMarginHasZero(const FitWork<double>&, const TableDims&, std::int32_t);
-template bool hasZeroMargin(const ThreeWayTable&, FitWork<float>&, const TableDims&, std::int32_t);
-template bool hasZeroMargin(const ThreeWayTable64&, FitWork<double>&, const TableDims&, std::int32_t);
 
 }  // namespace rates

@@ -9,8 +9,8 @@
 
 namespace rates {
 
-// The margins, and the fit with everything below, are instantiated for
-// 32-bit (the analysis) and 64-bit reals (the jackknife replicates).
+// The margins and the fit to them are instantiated for 32-bit (the
+// analysis) and 64-bit reals (the jackknife replicates).
 template <class Real>
 using CompGroupMargin = Matrix<Real, kMaxCompositions, kMaxGroups>;
 template <class Real>
@@ -62,19 +62,17 @@ FitOutcome<Real> fitToObservedMargins(BasicThreeWayTable<Real>& fitted, FitWork<
                                       bool fittedMarginKnown);
 
 // Fits the model to `working` in `fitted`, starting from what `fitted`
-// holds, and replaces `working` by the fit.  With `printFitStatistics` the
-// statistics and the non-convergence warning go to the report.
-template <class Real>
-void fitNoThreeFactorModel(BasicThreeWayTable<Real>& working, BasicThreeWayTable<Real>& fitted,
-                           FitWork<Real>& work, const TableDims& dims, bool printFitStatistics,
-                           float tolerance, std::int32_t maxIterations, frame::Report& report);
+// holds, writes the fit statistics and, when the fit did not converge, the
+// warning, and replaces `working` by the fit.
+void fitNoThreeFactorModel(ThreeWayTable& working, ThreeWayTable& fitted, FitWork<float>& work,
+                           const TableDims& dims, float tolerance, std::int32_t maxIterations,
+                           frame::Report& report);
 
 // True when a logarithm of 0 or a quotient 0/0 would follow from fitting
 // `table` and adjusting the fit by the rate type: a group-by-level margin not
 // above 0, a composition-by-group margin not above 0 (types 1 to 5) or a
 // composition-by-level margin not above 0 (types 1, 2 and 5).
-template <class Real>
-bool hasZeroMargin(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims,
+bool hasZeroMargin(const ThreeWayTable& table, FitWork<float>& work, const TableDims& dims,
                    std::int32_t rateType);
 
 // The same test on the observed margins already in `work`.

@@ -126,9 +126,8 @@ frame::Flow runRateAnalysis(RateState& s, AnalysisWork& work, frame::Frame& fram
       return frame.fatal({{"  ZERO MARGIN IN TABLE: RATES CANNOT BE COMPUTED FROM NO 3-FACTOR FITS."}});
     }
     s.FittedTable.fill(1.0f);
-    s.PrintFitStatistics = true;
-    fitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.fit, s.Dims, s.PrintFitStatistics,
-                          settings.Tolerance32, settings.MaxIterations, report);
+    fitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.fit, s.Dims, settings.Tolerance32,
+                          settings.MaxIterations, report);
   }
   adjustTable(s.WorkingTable, s.AdjustedTable, s.LogTable, work.adjustment, s.Dims, s.RateType,
               s.StandardGroup, s.Options.SuppressTaus, report);
@@ -142,7 +141,6 @@ frame::Flow runRateAnalysis(RateState& s, AnalysisWork& work, frame::Frame& fram
     writeContrastSection(s.Contrasts, s.LogContrasts, s.Dims, s.ContrastCount, report);
   }
   if (s.Options.JackknifeVariance) {
-    s.PrintFitStatistics = false;
     computeJackknifeDeviations(s, work, settings.Tolerance32, settings.MaxIterations, report);
   }
   return frame::Flow::Continue;

@@ -83,15 +83,13 @@ struct RateOptions {
 
 // The whole module state.
 struct RateState {
-  RateState() { FittedTable.fill(1.0f); }
-
   TableDims Dims;
 
   ThreeWayTable ObservedTable;  // the counts read by DATA
   ThreeWayTable WorkingTable;   // rebuilt at every EXECUTE
   ThreeWayTable AdjustedTable;  // adjusted and rescaled
   ThreeWayTable LogTable;       // scratch of the adjustment
-  ThreeWayTable FittedTable;    // the fit of no three-factor interaction
+  ThreeWayTable FittedTable;    // the fit of no three-factor interaction, from 1 in every cell
 
   std::array<float, kMaxGroups + 1> GroupTotals{};  // indexed from 1
   ContrastGroupMatrix ContrastCoefficients;
@@ -106,7 +104,6 @@ struct RateState {
   RateOptions Options;
   bool TableGiven = false;
   bool RatesGiven = false;
-  bool PrintFitStatistics = false;
 
   // Gathers the values of DATA and CONTRASTS in their read order.
   std::array<float, kMaxCompositions * kMaxGroups * kMaxLevels> ReadScratch{};

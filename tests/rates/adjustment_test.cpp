@@ -22,6 +22,7 @@ struct Fixture {
   template <class Rule>
   Fixture(std::int32_t I, std::int32_t J, std::int32_t K, Rule rule) : report(sink) {
     s->Dims = {I, J, K};
+    s->FittedTable.fill(1.0f);  // where EXECUTE starts the fit
     for (std::int32_t c = 1; c <= I; ++c)
       for (std::int32_t g = 1; g <= J; ++g)
         for (std::int32_t d = 1; d <= K; ++d) s->WorkingTable(c, g, d) = rule(c, g, d);
@@ -187,7 +188,7 @@ TEST(FitNoThreeFactorModel, ReproducesTheThreeMarginsAndReports) {
   for (const Case& k : cases) {
     Fixture f(k.shape.I, k.shape.J, k.shape.K, k.rule);
     ThreeWayTable observed = f.s->WorkingTable;
-    fitNoThreeFactorModel(f.s->WorkingTable, f.s->FittedTable, f.work->fit, f.s->Dims, true, 0.0001f,
+    fitNoThreeFactorModel(f.s->WorkingTable, f.s->FittedTable, f.work->fit, f.s->Dims, 0.0001f,
                           k.maxIterations, f.report);
     EXPECT_EQ(f.report.warningCount, k.converges ? 0 : 1);
     if (!k.converges) continue;
@@ -212,17 +213,18 @@ TEST(FitNoThreeFactorModel, ReproducesTheThreeMarginsAndReports) {
   }
 }
 
-TEST(FitNoThreeFactorModel, WithoutStatisticsWritesNothingButReplacesTheTable) {
+TEST(FitNoThreeFactorModel, WithoutConvergenceStillReplacesTheTableByTheFit) {
   Fixture f(4, 3, 2, irregular);
   ThreeWayTable observed = f.s->WorkingTable;
-  fitNoThreeFactorModel(f.s->WorkingTable, f.s->FittedTable, f.work->fit, f.s->Dims, false, 0.001f, 1,
-                        f.report);
-  EXPECT_TRUE(f.sink.records.empty());
-  EXPECT_EQ(f.report.warningCount, 0);
+  fitNoThreeFactorModel(f.s->WorkingTable, f.s->FittedTable, f.work->fit, f.s->Dims, 0.001f, 1, f.report);
+  EXPECT_EQ(f.report.warningCount, 1);
   bool changed = false;
   for (std::int32_t c = 1; c <= 4; ++c)
     for (std::int32_t g = 1; g <= 3; ++g)
-      for (std::int32_t d = 1; d <= 2; ++d) changed |= f.s->WorkingTable(c, g, d) != observed(c, g, d);
+      for (std::int32_t d = 1; d <= 2; ++d) {
+        changed |= f.s->WorkingTable(c, g, d) != observed(c, g, d);
+        EXPECT_EQ(f.s->WorkingTable(c, g, d), f.s->FittedTable(c, g, d));
+      }
   EXPECT_TRUE(changed);
 }
 

@@ -54,14 +54,12 @@ void analyse(RateState& s, AnalysisWork& work, std::int32_t rateType, bool fits,
   }
   if (fits) {
     s.FittedTable.fill(1.0f);
-    fitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.fit, s.Dims, true, kTolerance, kMaxIterations,
-                          report);
+    fitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.fit, s.Dims, kTolerance, kMaxIterations, report);
   }
   adjustTable(s.WorkingTable, s.AdjustedTable, s.LogTable, work.adjustment, s.Dims, s.RateType, 0, true, report);
   rescaleGroupTotals(s.AdjustedTable, s.GroupTotals, s.Dims);
   computeRatesAndContrasts(s.AdjustedTable, {s.Rates, s.LogRates, s.Contrasts, s.LogContrasts},
                            s.ContrastCoefficients, s.GroupTotals, s.Dims, s.ContrastCount);
-  s.PrintFitStatistics = false;
 }
 
 // Arguments: the rate type and 1 for the fits of option 3.
