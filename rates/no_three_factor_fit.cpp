@@ -99,6 +99,15 @@ void scaleToGroupDep(BasicThreeWayTable<Real>& f, FitWork<Real>& w, const TableD
     for (std::int32_t g = 1; g <= J; ++g) w.fittedCG(c, g) = P::store(sum(g, c));
 }
 
+// A cell of a margin: the sum of line(1) .. line(count), the cells along the
+// index summed over, in the evaluation width and rounded once.
+template <class Real, class Line>
+Real sumLine(std::int32_t count, Line line) {
+  typename Precision<Real>::Eval sum = 0;
+  for (std::int32_t n = 1; n <= count; ++n) sum += line(n);
+  return Precision<Real>::store(sum);
+}
+
 // The mean absolute difference of the observed and the fitted CG margin.
 template <class Real>
 Real compGroupDeviation(const FitWork<Real>& w, const TableDims& dims) {
@@ -154,37 +163,25 @@ void writeFitStatistics(const ThreeWayTable& observed, const ThreeWayTable& fitt
 template <class Real>
 void sumCompGroupMargin(const BasicThreeWayTable<Real>& table, CompGroupMargin<Real>& margin,
                         const TableDims& dims) {
-  using E = typename Precision<Real>::Eval;
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
-    for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g) {
-      E sum = 0;
-      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) sum += table(c, g, d);
-      margin(c, g) = Precision<Real>::store(sum);
-    }
+    for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
+      margin(c, g) = sumLine<Real>(dims.DependentLevelCount, [&](std::int32_t k) { return table(c, g, k); });
 }
 
 template <class Real>
 void sumCompDepMargin(const BasicThreeWayTable<Real>& table, CompDepMargin<Real>& margin,
                       const TableDims& dims) {
-  using E = typename Precision<Real>::Eval;
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
-    for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) {
-      E sum = 0;
-      for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g) sum += table(c, g, d);
-      margin(c, d) = Precision<Real>::store(sum);
-    }
+    for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
+      margin(c, d) = sumLine<Real>(dims.RateGroupCount, [&](std::int32_t j) { return table(c, j, d); });
 }
 
 template <class Real>
 void sumGroupDepMargin(const BasicThreeWayTable<Real>& table, GroupDepMargin<Real>& margin,
                        const TableDims& dims) {
-  using E = typename Precision<Real>::Eval;
   for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
-    for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) {
-      E sum = 0;
-      for (std::int32_t c = 1; c <= dims.CompositionCount; ++c) sum += table(c, g, d);
-      margin(g, d) = Precision<Real>::store(sum);
-    }
+    for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
+      margin(g, d) = sumLine<Real>(dims.CompositionCount, [&](std::int32_t i) { return table(i, g, d); });
 }
 
 template <class Real>
@@ -197,16 +194,10 @@ void sumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& wo
 template <class Real>
 void resumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims,
                           std::int32_t c, std::int32_t g, std::int32_t d) {
-  using E = typename Precision<Real>::Eval;
-  E sum = 0;
-  for (std::int32_t k = 1; k <= dims.DependentLevelCount; ++k) sum += table(c, g, k);
-  work.observedCG(c, g) = Precision<Real>::store(sum);
-  sum = 0;
-  for (std::int32_t j = 1; j <= dims.RateGroupCount; ++j) sum += table(c, j, d);
-  work.observedCD(c, d) = Precision<Real>::store(sum);
-  sum = 0;
-  for (std::int32_t i = 1; i <= dims.CompositionCount; ++i) sum += table(i, g, d);
-  work.observedGD(g, d) = Precision<Real>::store(sum);
+  work.observedCG(c, g) =
+      sumLine<Real>(dims.DependentLevelCount, [&](std::int32_t k) { return table(c, g, k); });
+  work.observedCD(c, d) = sumLine<Real>(dims.RateGroupCount, [&](std::int32_t j) { return table(c, j, d); });
+  work.observedGD(g, d) = sumLine<Real>(dims.CompositionCount, [&](std::int32_t i) { return table(i, g, d); });
 }
 
 template <class Real>
