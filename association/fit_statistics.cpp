@@ -11,24 +11,8 @@ namespace association {
 namespace {
 
 using frame::ext;
-using frame::f32;
 using frame::f64;
-
-// The smallest magnitude that no longer rounds to a finite 32-bit real.
-const ext kBeyondFloat = (ext(2.0) - ext(1.0) / 16777216.0) * 0x1p127L;
-
-// Adds a term to a running sum held as a 32-bit real.  A sum that leaves the
-// range of a 32-bit real has no finite value: it is held as an infinity of
-// its sign from then on, and prints as asterisks.
-void addRounded32(float& sum, ext term) {
-  if (std::isinf(sum)) return;
-  const ext next = ext(sum) + term;
-  if (std::fabs(next) >= kBeyondFloat) {
-    sum = next > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    return;
-  }
-  sum = f32(next);
-}
+using frame::Saturation;
 
 }  // namespace
 
@@ -52,8 +36,13 @@ void computeFitStatistics(AssociationState& state) {
           continue;
         }
         const ext diff = ext(f) - fitted;
-        addRounded32(pearson, diff * diff / fitted);
-        if (f > kCountFloor) addRounded32(likelihood, ext(f) * frame::checkedLog(ext(f) / fitted));
+        // A sum that leaves the range of a 32-bit real has no finite value:
+        // it is held as an infinity of its sign and prints as asterisks.
+        frame::addSaturating<Saturation::WhereRoundingOverflows>(pearson, diff * diff / fitted);
+        if (f > kCountFloor) {
+          frame::addSaturating<Saturation::WhereRoundingOverflows>(
+              likelihood, ext(f) * frame::checkedLog(ext(f) / fitted));
+        }
       }
     }
     state.PearsonByGroup(k) = pearson;

@@ -12,24 +12,13 @@ namespace {
 
 using frame::ext;
 using frame::f64;
+using frame::Saturation;
 
 bool takesPart(const AssociationState& state, int i, int j, int k) {
   return state.CellWeights(i, j, k) > 0.0;
 }
 
 constexpr double kLargest = std::numeric_limits<double>::max();
-
-// Adds a term to a running sum held as a 64-bit real.  A sum that leaves the
-// range of a 64-bit real is held as an infinity of its sign from then on.
-void addHeld(double& sum, ext term) {
-  if (std::isinf(sum)) return;
-  const ext next = ext(sum) + term;
-  if (std::fabs(next) > kLargest) {
-    sum = next > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
-    return;
-  }
-  sum = f64(next);
-}
 
 // value + num / den; a step with nothing to divide by, a sum beyond the
 // range of a 64-bit real, or a step that would leave that range leaves the
@@ -53,7 +42,8 @@ bool computeFittedCounts(CountTable& fitted, const AssociationState& state) {
         // as an infinity: its exponential overflows or gives 0.
         double s = 0.0;
         for (int m = 1; m <= d.DimensionCount; ++m) {
-          addHeld(s, ext(state.MU(i, m, k)) * state.NU(j, m, k) * state.PHI(m, k));
+          frame::addSaturating<Saturation::AboveLargest>(
+              s, ext(state.MU(i, m, k)) * state.NU(j, m, k) * state.PHI(m, k));
         }
         const ext count =
             ext(state.CellWeights(i, j, k)) *
@@ -86,7 +76,7 @@ void sumMargins(std::int32_t selector, const CountTable& table, MarginTable& mar
         double& target = selector == kColumnMargins ? margin(j, k)
                          : selector == kRowMargins  ? margin(i, k)
                                                     : margin(i, j);
-        addHeld(target, table(i, j, k));
+        frame::addSaturating<Saturation::AboveLargest>(target, table(i, j, k));
       }
     }
   }
@@ -134,8 +124,9 @@ bool updateScores(std::int32_t selector, ScoreTable& updated, const ScoreTable& 
             if (!takesPart(state, i, j, h)) continue;
             const ext y = other(b, m, h);
             const ext phi = state.PHI(m, h);
-            addHeld(num, (ext(state.ObservedCounts(i, j, h)) - g(i, j, h)) * y * phi);
-            addHeld(den, y * y * g(i, j, h) * (phi * phi));
+            frame::addSaturating<Saturation::AboveLargest>(
+                num, (ext(state.ObservedCounts(i, j, h)) - g(i, j, h)) * y * phi);
+            frame::addSaturating<Saturation::AboveLargest>(den, y * y * g(i, j, h) * (phi * phi));
           }
         }
         updated(a, m, k) = newtonStep(updated(a, m, k), num, den);
@@ -162,8 +153,9 @@ bool updateAssociation(AssociationState& state, FittingWork& work) {
             if (!takesPart(state, i, j, h)) continue;
             const ext mu = state.MU(i, m, h);
             const ext nu = state.NU(j, m, h);
-            addHeld(num, (ext(state.ObservedCounts(i, j, h)) - g(i, j, h)) * mu * nu);
-            addHeld(den, mu * mu * (nu * nu) * g(i, j, h));
+            frame::addSaturating<Saturation::AboveLargest>(
+                num, (ext(state.ObservedCounts(i, j, h)) - g(i, j, h)) * mu * nu);
+            frame::addSaturating<Saturation::AboveLargest>(den, mu * mu * (nu * nu) * g(i, j, h));
           }
         }
       }

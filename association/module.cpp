@@ -34,23 +34,14 @@ bool AssociationModule::readTable(Array3<kMaxRows, kMaxColumns, kMaxGroups>& tab
                                   const frame::StatementLine& line, int firstNameColumn,
                                   bool usesFormat, frame::Frame& frame) {
   const TableDims& d = state_.Dims;
-  std::size_t n = 0;
-  for (int k = 1; k <= d.GroupCount; ++k) {
-    for (int i = 1; i <= d.RowCount; ++i) {
-      for (int j = 1; j <= d.ColumnCount; ++j) readOrder_[n++] = table(i, j, k);
+  auto readOrder = [&](auto visit) {
+    for (int k = 1; k <= d.GroupCount; ++k) {
+      for (int i = 1; i <= d.RowCount; ++i) {
+        for (int j = 1; j <= d.ColumnCount; ++j) visit(table(i, j, k));
+      }
     }
-  }
-  if (!frame::readDataValues(frame, line, firstNameColumn, std::span<double>(readOrder_.data(), n),
-                             usesFormat)) {
-    return false;
-  }
-  n = 0;
-  for (int k = 1; k <= d.GroupCount; ++k) {
-    for (int i = 1; i <= d.RowCount; ++i) {
-      for (int j = 1; j <= d.ColumnCount; ++j) table(i, j, k) = readOrder_[n++];
-    }
-  }
-  return true;
+  };
+  return frame::readDataValuesInOrder(frame, line, firstNameColumn, readOrder_, readOrder, usesFormat);
 }
 
 frame::Flow AssociationModule::data(const frame::StatementLine& line, frame::Frame& frame) {
@@ -130,11 +121,12 @@ frame::Flow AssociationModule::restrict(frame::Frame& frame) {
   state_.RowScoresRestricted = false;
   state_.ColScoresRestricted = false;
   for (int m = 1; m <= state_.Dims.DimensionCount; ++m) {
-    std::array<std::int32_t, 3> flags{r.PHI[m], r.MU[m], r.NU[m]};
-    frame::readFollowOnValues(frame, std::span<std::int32_t>(flags));
-    r.PHI[m] = flags[0];
-    r.MU[m] = flags[1];
-    r.NU[m] = flags[2];
+    std::array<std::int32_t, 3> flags;
+    frame::readFollowOnValuesInOrder(frame, flags, [&](auto visit) {
+      visit(r.PHI[m]);
+      visit(r.MU[m]);
+      visit(r.NU[m]);
+    });
     if (r.MU[m] == 1) state_.RowScoresRestricted = true;
     if (r.NU[m] == 1) state_.ColScoresRestricted = true;
   }

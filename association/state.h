@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "frame/arrays.h"
+
 namespace association {
 
 constexpr int kMaxRows = 20;
@@ -13,22 +15,9 @@ constexpr int kMaxColumns = 20;
 constexpr int kMaxGroups = 10;
 constexpr int kMaxDimensions = 10;
 
-// A fixed column-major array of doubles with 1-based indices.
-template <int N1, int N2 = 1, int N3 = 1>
-class Array3 {
- public:
-  explicit Array3(double fill = 0.0) { data_.fill(fill); }
-  double& operator()(int i, int j = 1, int k = 1) { return data_[offset(i, j, k)]; }
-  double operator()(int i, int j = 1, int k = 1) const { return data_[offset(i, j, k)]; }
-  void fill(double v) { data_.fill(v); }
-  double* data() { return data_.data(); }
-  const double* data() const { return data_.data(); }
-  static constexpr int size() { return N1 * N2 * N3; }
-
- private:
-  static constexpr int offset(int i, int j, int k) { return (i - 1) + N1 * ((j - 1) + N2 * (k - 1)); }
-  std::array<double, N1 * N2 * N3> data_;
-};
+// A fixed column-major array of doubles of one to three dimensions.
+template <int... Extents>
+using Array3 = frame::FixedArray<double, frame::IndexOrder::FirstFastest, Extents...>;
 
 struct TableDims {
   std::int32_t RowCount = 0;

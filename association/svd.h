@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "frame/arrays.h"
+
 namespace association {
 
 // How a decomposition ended.
@@ -18,12 +20,7 @@ enum class SvdStatus : std::int32_t {
                     // returned, and the driver restores no set-aside column
 };
 
-// A column-major matrix in caller storage: element (i, j), 1-based.
-struct MatrixRef {
-  double* base;
-  int capacity;
-  double& operator()(int i, int j) const { return base[(i - 1) + capacity * (j - 1)]; }
-};
+using frame::MatrixRef;
 
 // A: m x n (capacity at least max(m, n)); on return its leading n x n block
 // holds V.  B: m x nb, returned as U' B.  S: n values.  work: n x 2.

@@ -6,7 +6,9 @@
 // rounding point is visible in the code.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace frame {
 
@@ -15,15 +17,51 @@ using ext = long double;
 inline float f32(ext v) { return static_cast<float>(v); }
 inline double f64(ext v) { return static_cast<double>(v); }
 
-// A running sum that is rounded to its stored width after every addition.
-template <class Real>
+// A running sum that is rounded to its stored width after every addition,
+// each addition made in `Eval`: extended precision, unless the caller
+// evaluates at the stored width itself.
+template <class Real, class Eval = ext>
 struct RoundedSum {
   Real value{0};
-  RoundedSum& operator+=(ext term) {
-    value = static_cast<Real>(static_cast<ext>(value) + term);
+  RoundedSum& operator+=(Eval term) {
+    value = static_cast<Real>(static_cast<Eval>(value) + term);
     return *this;
   }
 };
+
+// Where a saturating sum leaves the range of its stored width.
+enum class Saturation {
+  AboveLargest,            // a magnitude above the largest finite value, even
+                           // one that rounding would bring back to it
+  WhereRoundingOverflows,  // a magnitude that rounds to an infinity
+};
+
+// The smallest magnitude that rounds to an infinity of Real: halfway between
+// its largest finite value and the next power of two.
+template <class Real>
+inline constexpr ext kRoundsToInfinity = [] {
+  ext power = 1;
+  for (int n = 0; n < std::numeric_limits<Real>::max_exponent; ++n) power *= 2;
+  return (ext(std::numeric_limits<Real>::max()) + power) / 2;
+}();
+
+// Adds a term to a running sum stored as Real, in extended precision and
+// rounded after the addition.  A sum that leaves the range of Real by `Rule`
+// is held as an infinity of its sign from then on, without an overflow in
+// the rounding.
+template <Saturation Rule, class Real>
+void addSaturating(Real& sum, ext term) {
+  if (std::isinf(sum)) return;
+  const ext next = ext(sum) + term;
+  const bool beyond = Rule == Saturation::AboveLargest
+                          ? std::fabs(next) > ext(std::numeric_limits<Real>::max())
+                          : std::fabs(next) >= kRoundsToInfinity<Real>;
+  if (beyond) {
+    sum = next > 0 ? std::numeric_limits<Real>::infinity() : -std::numeric_limits<Real>::infinity();
+    return;
+  }
+  sum = static_cast<Real>(next);
+}
 
 // Checked mathematical functions.  An argument outside the domain, a
 // singularity or an overflow ends the run with the math run-time error

@@ -34,7 +34,7 @@ void writeTauSection(const frame::Layout& heading, const Matrix<Real, kMaxCompos
   }
 }
 
-// L(c,g,d) := ln IN(c,g,d) for every cell in use.
+// log(c,g,d) := ln in(c,g,d) for every cell in use.
 template <class Real>
 void storeLogs(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& log, const TableDims& dims) {
   using P = Precision<Real>;
@@ -44,7 +44,7 @@ void storeLogs(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& log
         log(c, g, d) = P::store(P::log(in(c, g, d)));
 }
 
-// The logarithms of IN: `known` when the caller holds them, else those that
+// The logarithms of `in`: `known` when the caller holds them, else those that
 // storeLogs writes to `log`.
 template <class Real>
 const BasicThreeWayTable<Real>& logsOf(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& log,
@@ -75,7 +75,7 @@ void sumLevelTotals(AdjustmentWork<Real>& w, const TableDims& dims) {
     for (std::int32_t c = 1; c <= dims.CompositionCount; ++c) w.DS[d] = P::store(E(w.DS[d]) + w.CD(c, d));
 }
 
-// M(c,g) += L over d; A(c) += M over g; B(g) += M over c.
+// M(c,g) += log over d; A(c) += M over g; B(g) += M over c.
 template <class Real>
 void sumCompositionGroup(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w, const TableDims& dims) {
   using P = Precision<Real>;
@@ -87,7 +87,7 @@ void sumCompositionGroup(const BasicThreeWayTable<Real>& log, AdjustmentWork<Rea
   sumCompositionGroupTotals(w, dims);
 }
 
-// CD(c,d) += L over g; DS(d) += CD over c; GD(g,d) += L over c.
+// CD(c,d) += log over g; DS(d) += CD over c; GD(g,d) += log over c.
 template <class Real>
 void sumLevelMargins(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w, const TableDims& dims) {
   using P = Precision<Real>;
@@ -158,15 +158,15 @@ void partialPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& 
     for (std::int32_t g = 1; g <= J; ++g) {
       Real lambda = s == 0 ? P::store((E(w.M(c, g)) * n.IJ - E(w.B[g]) * n.J - E(w.A[c]) * n.I + w.S) / n.IJK)
                             : P::store(((E(w.M(c, g)) - w.M(c, s)) * n.I - (E(w.B[g]) - w.B[s])) / n.IK);
-      w.Tau(c, g) = P::store(P::exp(lambda));
+      w.tau(c, g) = P::store(P::exp(lambda));
     }
   if (!noTaus) {
     static const frame::Layout kHeading{"(//' PARTIAL COMPOSITION-GROUP TAUS')"};
-    writeTauSection(kHeading, w.Tau, dims, report);
+    writeTauSection(kHeading, w.tau, dims, report);
   }
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g) {
-      Real tau = w.Tau(c, g);
+      Real tau = w.tau(c, g);
       for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = P::store(E(in(c, g, d)) / tau);
     }
 }
@@ -193,7 +193,8 @@ void partialPurgeWithInteraction(const BasicThreeWayTable<Real>& in, BasicThreeW
       }
 }
 
-// Type 3: the marginal composition-group association removed; OUT := IN / tau.
+// Type 3: the marginal composition-group association removed; out := in / tau,
+// the taus kept in M.
 template <class Real>
 void marginalPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out, BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w,
                    const TableDims& dims, const Sizes<Real>& n, std::int32_t s, bool noTaus,
@@ -201,7 +202,8 @@ void marginalPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>&
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
-  // V(c,g) = ln N(c,g), N the sum over d, is kept in L(c,g,1).
+  // The logarithm of each composition-group total (the sum over d) is kept
+  // in log(c,g,1).
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g) {
       Real total = 0;
@@ -229,7 +231,9 @@ void marginalPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>&
       for (std::int32_t c = 1; c <= I; ++c) out(c, g, d) = P::store(E(in(c, g, d)) / w.M(c, g));
 }
 
-// Type 4: direct standardisation to the standard composition W, kept in A.
+// Type 4: direct standardisation to a standard composition, kept in A: that
+// of the standard group, or without one the groups' mean proportions scaled
+// to the total of group 1.
 template <class Real>
 void directStandardisation(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out, AdjustmentWork<Real>& w,
                            const TableDims& dims, const Sizes<Real>& n, std::int32_t s) {
@@ -241,7 +245,6 @@ void directStandardisation(const BasicThreeWayTable<Real>& in, BasicThreeWayTabl
       w.M(c, g) = Real(0);
       for (std::int32_t d = 1; d <= K; ++d) w.M(c, g) = P::store(E(w.M(c, g)) + in(c, g, d));
     }
-  for (std::int32_t c = 1; c <= I; ++c) w.A[c] = Real(0);
   if (s == 0) {
     for (std::int32_t g = 1; g <= J; ++g) {
       w.B[g] = Real(0);
@@ -336,7 +339,7 @@ void removeThreeFactorTerm(const BasicThreeWayTable<Real>& in, BasicThreeWayTabl
 }  // namespace
 
 template <class Real>
-void AdjustTable(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
+void adjustTable(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
                  BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& work, const TableDims& dims,
                  std::int32_t rateType, std::int32_t standardGroup, bool noTaus, frame::Report& report,
                  const BasicThreeWayTable<Real>* knownLogs) {
@@ -363,13 +366,11 @@ void AdjustTable(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& o
       marginalPurge(in, out, log, work, dims, sizes, standardGroup, noTaus, report);
       removeThreeFactorTerm(in, out, log, knownLogs, work, dims, sizes, standardGroup);
       break;
-    default:
-      break;
   }
 }
 
 template <class Real>
-void RescaleGroupTotals(BasicThreeWayTable<Real>& table, const std::array<Real, kMaxGroups + 1>& groupTotals,
+void rescaleGroupTotals(BasicThreeWayTable<Real>& table, const std::array<Real, kMaxGroups + 1>& groupTotals,
                         const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
@@ -389,14 +390,14 @@ void RescaleGroupTotals(BasicThreeWayTable<Real>& table, const std::array<Real, 
   }
 }
 
-template void AdjustTable(const ThreeWayTable&, ThreeWayTable&, ThreeWayTable&, AdjustmentWork<float>&,
+template void adjustTable(const ThreeWayTable&, ThreeWayTable&, ThreeWayTable&, AdjustmentWork<float>&,
                           const TableDims&, std::int32_t, std::int32_t, bool, frame::Report&,
                           const ThreeWayTable*);
-template void AdjustTable(const ThreeWayTable64&, ThreeWayTable64&, ThreeWayTable64&,
+template void adjustTable(const ThreeWayTable64&, ThreeWayTable64&, ThreeWayTable64&,
                           AdjustmentWork<double>&, const TableDims&, std::int32_t, std::int32_t, bool,
                           frame::Report&, const ThreeWayTable64*);
-template void RescaleGroupTotals(ThreeWayTable&, const std::array<float, kMaxGroups + 1>&, const TableDims&);
-template void RescaleGroupTotals(ThreeWayTable64&, const std::array<double, kMaxGroups + 1>&,
+template void rescaleGroupTotals(ThreeWayTable&, const std::array<float, kMaxGroups + 1>&, const TableDims&);
+template void rescaleGroupTotals(ThreeWayTable64&, const std::array<double, kMaxGroups + 1>&,
                                  const TableDims&);
 
 }  // namespace rates

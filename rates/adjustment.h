@@ -10,11 +10,11 @@
 
 namespace rates {
 
-// The working storage of AdjustTable; its content means nothing between calls.
+// The working storage of adjustTable; its content means nothing between calls.
 template <class Real>
 struct AdjustmentWork {
   Matrix<Real, kMaxCompositions, kMaxGroups> M;   // (c, g)
-  Matrix<Real, kMaxCompositions, kMaxGroups> Tau;  // (c, g), the taus of type 1
+  Matrix<Real, kMaxCompositions, kMaxGroups> tau;  // (c, g), the taus of type 1
   std::array<Real, kMaxCompositions + 1> A{};     // (c)
   std::array<Real, kMaxGroups + 1> B{};           // (g)
   Matrix<Real, kMaxCompositions, kMaxLevels> CD;  // (c, d)
@@ -30,14 +30,14 @@ struct AdjustmentWork {
 // and types 1, 2 and 5 take them from it instead of from `in`.
 // Instantiated for 32-bit (the analysis) and 64-bit reals (the jackknife).
 template <class Real>
-void AdjustTable(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
+void adjustTable(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
                  BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& work, const TableDims& dims,
                  std::int32_t rateType, std::int32_t standardGroup, bool noTaus, frame::Report& report,
                  const BasicThreeWayTable<Real>* knownLogs = nullptr);
 
 // Scales each group of `table` so that its cells add up to its group total.
 template <class Real>
-void RescaleGroupTotals(BasicThreeWayTable<Real>& table, const std::array<Real, kMaxGroups + 1>& groupTotals,
+void rescaleGroupTotals(BasicThreeWayTable<Real>& table, const std::array<Real, kMaxGroups + 1>& groupTotals,
                         const TableDims& dims);
 
 }  // namespace rates

@@ -20,7 +20,7 @@ void clearSums(Sums& sum, Sums& square, std::int32_t rows, std::int32_t levels) 
     }
 }
 
-// sum += w x value and square += w x value^2, for rows 1..rows.
+// sum += weight x value and square += weight x value^2, for rows 1..rows.
 template <class Sums, class Values>
 void addReplicate(Sums& sum, Sums& square, const Values& values, float weight, std::int32_t rows,
                   std::int32_t levels) {
@@ -76,15 +76,15 @@ void runReplicate(const RateState& s, ReplicateWork& r, bool knownLogs, bool& fi
                   std::int32_t maxIterations, frame::Report& report) {
   const bool fits = s.Options.UseNoThreeFactorFits;
   if (fits) {
-    const bool marginKnown = !restartFitAfterZero(r.FittedTable, s.Dims) && fitDone;
-    FitToObservedMargins(r.FittedTable, r.Fit, s.Dims, tolerance, maxIterations, marginKnown);
+    const bool marginKnown = !restartFitAfterZero(r.fittedTable, s.Dims) && fitDone;
+    fitToObservedMargins(r.fittedTable, r.fit, s.Dims, tolerance, maxIterations, marginKnown);
     fitDone = true;
   }
-  AdjustTable(fits ? r.FittedTable : r.WorkingTable, r.AdjustedTable, r.LogTable, r.Adjustment, s.Dims,
-              s.RateType, s.StandardGroup, true, report, knownLogs ? &r.CellLogs : nullptr);
-  RescaleGroupTotals(r.AdjustedTable, r.GroupTotals, s.Dims);
-  ComputeRatesAndContrasts(r.AdjustedTable, {r.Rates, r.LogRates, r.Contrasts, r.LogContrasts},
-                           s.ContrastCoefficients, r.GroupTotals, s.Dims, s.ContrastCount);
+  adjustTable(fits ? r.fittedTable : r.workingTable, r.adjustedTable, r.logTable, r.adjustment, s.Dims,
+              s.RateType, s.StandardGroup, true, report, knownLogs ? &r.cellLogs : nullptr);
+  rescaleGroupTotals(r.adjustedTable, r.groupTotals, s.Dims);
+  computeRatesAndContrasts(r.adjustedTable, {r.rates, r.logRates, r.contrasts, r.logContrasts},
+                           s.ContrastCoefficients, r.groupTotals, s.Dims, s.ContrastCount);
 }
 
 // `to` := `from` for every cell in use.
@@ -110,8 +110,8 @@ void writeJackknifeSections(const JackknifeSums& j, const TableDims& dims, std::
   report.write(kRateHeading);
   for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
     for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-      report.write(kRateLine, {g, d, j.RateSum(g, d), j.RateSquareSum(g, d), j.LogRateSum(g, d),
-                               j.LogRateSquareSum(g, d)});
+      report.write(kRateLine, {g, d, j.rateSum(g, d), j.rateSquareSum(g, d), j.logRateSum(g, d),
+                               j.logRateSquareSum(g, d)});
   if (contrastCount == 0) return;
   static const frame::Layout kContrastTitle{
       "(//' JACKKNIFE ESTIMATES OF CONTRASTS, LOG-CONTRASTS, AND STANDARD DEVIATIONS')"};
@@ -122,13 +122,13 @@ void writeJackknifeSections(const JackknifeSums& j, const TableDims& dims, std::
   report.write(kContrastHeading);
   for (std::int32_t k = 1; k <= contrastCount; ++k)
     for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-      report.write(kContrastLine, {k, d, j.ContrastSum(k, d), j.ContrastSquareSum(k, d),
-                                   j.LogContrastSum(k, d), j.LogContrastSquareSum(k, d)});
+      report.write(kContrastLine, {k, d, j.contrastSum(k, d), j.contrastSquareSum(k, d),
+                                   j.logContrastSum(k, d), j.logContrastSquareSum(k, d)});
 }
 
 }  // namespace
 
-void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float tolerance,
+void computeJackknifeDeviations(const RateState& s, AnalysisWork& work, float tolerance,
                                 std::int32_t maxIterations, frame::Report& report) {
   static const frame::Layout kHeading{
       "(1X/' JACKKNIFE ESTIMATES OF RATES, LOG-RATES, AND STANDARD DEVIATIONS'/)"};
@@ -137,29 +137,29 @@ void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
 
   const std::int32_t I = s.Dims.CompositionCount, J = s.Dims.RateGroupCount, K = s.Dims.DependentLevelCount;
   const bool fits = s.Options.UseNoThreeFactorFits;
-  JackknifeSums& j = work.Jackknife;
-  ReplicateWork& r = work.Replicates;
-  clearSums(j.RateSum, j.RateSquareSum, J, K);
-  clearSums(j.LogRateSum, j.LogRateSquareSum, J, K);
-  clearSums(j.ContrastSum, j.ContrastSquareSum, s.ContrastCount, K);
-  clearSums(j.LogContrastSum, j.LogContrastSquareSum, s.ContrastCount, K);
-  // W: the sum of the weights of the replicates formed.
+  JackknifeSums& j = work.jackknife;
+  ReplicateWork& r = work.replicates;
+  clearSums(j.rateSum, j.rateSquareSum, J, K);
+  clearSums(j.logRateSum, j.logRateSquareSum, J, K);
+  clearSums(j.contrastSum, j.contrastSquareSum, s.ContrastCount, K);
+  clearSums(j.logContrastSum, j.logContrastSquareSum, s.ContrastCount, K);
+  // The sum of the weights of the replicates formed.
   frame::RoundedSum<double> totalWeight;
 
   // The replicates start from the EXECUTE's group totals and working table
   // or, under option 3, from its observed table with the margins the fits
   // keep, and from its fitted table.
-  for (std::int32_t g = 1; g <= J; ++g) r.GroupTotals[g] = s.GroupTotals[g];
+  for (std::int32_t g = 1; g <= J; ++g) r.groupTotals[g] = s.GroupTotals[g];
   if (fits) {
-    copyCells(s.ObservedTable, r.WorkingTable, s.Dims);
-    SumObservedMargins(r.WorkingTable, r.Fit, s.Dims);
-    copyCells(s.FittedTable, r.FittedTable, s.Dims);
+    copyCells(s.ObservedTable, r.workingTable, s.Dims);
+    sumObservedMargins(r.workingTable, r.fit, s.Dims);
+    copyCells(s.FittedTable, r.fittedTable, s.Dims);
   } else {
-    copyCells(s.WorkingTable, r.WorkingTable, s.Dims);
+    copyCells(s.WorkingTable, r.workingTable, s.Dims);
   }
   // Without option 3 the cell logarithms of types 1, 2 and 5 are taken once.
   const bool knownLogs = !fits && (s.RateType == 1 || s.RateType == 2 || s.RateType == 5);
-  if (knownLogs) storeCellLogs(r.WorkingTable, r.CellLogs, s.Dims);
+  if (knownLogs) storeCellLogs(r.workingTable, r.cellLogs, s.Dims);
 
   bool fitDone = false;
   for (std::int32_t c = 1; c <= I; ++c)
@@ -172,39 +172,39 @@ void ComputeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
         if (!(frame::f32(ext(s.GroupTotals[g]) - 1) > 0.0f)) continue;
         // Under option 3 each replicate refits the observed table, whose
         // margins through the cell are summed again.
-        const double saved = r.WorkingTable(c, g, d);
-        double& cell = r.WorkingTable(c, g, d);
+        const double saved = r.workingTable(c, g, d);
+        double& cell = r.workingTable(c, g, d);
         cell = double(weight) - 1;
         if (fits) {
-          ResumObservedMargins(r.WorkingTable, r.Fit, s.Dims, c, g, d);
-          if (ObservedMarginHasZero(r.Fit, s.Dims, s.RateType)) {
+          resumObservedMargins(r.workingTable, r.fit, s.Dims, c, g, d);
+          if (observedMarginHasZero(r.fit, s.Dims, s.RateType)) {
             cell = saved;
-            ResumObservedMargins(r.WorkingTable, r.Fit, s.Dims, c, g, d);
+            resumObservedMargins(r.workingTable, r.fit, s.Dims, c, g, d);
             continue;
           }
         } else if (!(cell > 0.0)) {
           cell = 0.5;
         }
-        const double savedLog = r.CellLogs(c, g, d);
-        if (knownLogs) r.CellLogs(c, g, d) = Precision<double>::log(cell);
-        r.GroupTotals[g] = r.GroupTotals[g] - 1;
+        const double savedLog = r.cellLogs(c, g, d);
+        if (knownLogs) r.cellLogs(c, g, d) = Precision<double>::log(cell);
+        r.groupTotals[g] = r.groupTotals[g] - 1;
         runReplicate(s, r, knownLogs, fitDone, tolerance, maxIterations, report);
-        addReplicate(j.RateSum, j.RateSquareSum, r.Rates, weight, J, K);
-        addReplicate(j.LogRateSum, j.LogRateSquareSum, r.LogRates, weight, J, K);
-        addReplicate(j.ContrastSum, j.ContrastSquareSum, r.Contrasts, weight, s.ContrastCount, K);
-        addReplicate(j.LogContrastSum, j.LogContrastSquareSum, r.LogContrasts, weight,
+        addReplicate(j.rateSum, j.rateSquareSum, r.rates, weight, J, K);
+        addReplicate(j.logRateSum, j.logRateSquareSum, r.logRates, weight, J, K);
+        addReplicate(j.contrastSum, j.contrastSquareSum, r.contrasts, weight, s.ContrastCount, K);
+        addReplicate(j.logContrastSum, j.logContrastSquareSum, r.logContrasts, weight,
                      s.ContrastCount, K);
         totalWeight += weight;
-        r.GroupTotals[g] = r.GroupTotals[g] + 1;
-        r.WorkingTable(c, g, d) = saved;
-        r.CellLogs(c, g, d) = savedLog;
-        if (fits) ResumObservedMargins(r.WorkingTable, r.Fit, s.Dims, c, g, d);
+        r.groupTotals[g] = r.groupTotals[g] + 1;
+        r.workingTable(c, g, d) = saved;
+        r.cellLogs(c, g, d) = savedLog;
+        if (fits) resumObservedMargins(r.workingTable, r.fit, s.Dims, c, g, d);
       }
 
-  finishMoments(j.RateSum, j.RateSquareSum, totalWeight.value, J, K);
-  finishMoments(j.LogRateSum, j.LogRateSquareSum, totalWeight.value, J, K);
-  finishMoments(j.ContrastSum, j.ContrastSquareSum, totalWeight.value, s.ContrastCount, K);
-  finishMoments(j.LogContrastSum, j.LogContrastSquareSum, totalWeight.value, s.ContrastCount, K);
+  finishMoments(j.rateSum, j.rateSquareSum, totalWeight.value, J, K);
+  finishMoments(j.logRateSum, j.logRateSquareSum, totalWeight.value, J, K);
+  finishMoments(j.contrastSum, j.contrastSquareSum, totalWeight.value, s.ContrastCount, K);
+  finishMoments(j.logContrastSum, j.logContrastSquareSum, totalWeight.value, s.ContrastCount, K);
   writeJackknifeSections(j, s.Dims, s.ContrastCount, report);
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-int RunRateAdjustmentModule(int argc, char** argv) {
+int runRateAdjustmentModule(int argc, char** argv) {
   frame::Frame frame(rates::RateAdjustmentModule::profile(), argc, argv);
   // The module's fixed tables are made once, at start-up.
   auto module = std::make_unique<rates::RateAdjustmentModule>();
@@ -16,4 +16,4 @@ int RunRateAdjustmentModule(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunRateAdjustmentModule(argc, argv); }
+int main(int argc, char** argv) { return runRateAdjustmentModule(argc, argv); }

@@ -13,16 +13,16 @@ namespace {
 using frame::ext;
 
 // The factors of the CG margin laid out by group, then composition, for the
-// sweep along the compositions: a cell is multiplied by Num and divided by
-// Den.  A fitted total of 0 leaves its cells as they are (1 / 1), as it does
+// sweep along the compositions: a cell is multiplied by num and divided by
+// den.  A fitted total of 0 leaves its cells as they are (1 / 1), as it does
 // in the other sweeps.
 template <class Real>
 struct CompGroupFactors {
-  Matrix<Real, kMaxGroups, kMaxCompositions> Num, Den;
+  Matrix<Real, kMaxGroups, kMaxCompositions> num, den;
   void set(std::int32_t g, std::int32_t c, Real observed, Real fitted) {
     const bool keep = fitted == 0;
-    Num(g, c) = keep ? Real(1) : observed;
-    Den(g, c) = keep ? Real(1) : fitted;
+    num(g, c) = keep ? Real(1) : observed;
+    den(g, c) = keep ? Real(1) : fitted;
   }
 };
 
@@ -39,17 +39,17 @@ void scaleToCompGroup(BasicThreeWayTable<Real>& f, FitWork<Real>& w, const Table
   const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
   CompGroupFactors<Real> factor;
   for (std::int32_t c = 1; c <= I; ++c)
-    for (std::int32_t g = 1; g <= J; ++g) factor.set(g, c, w.ObservedCG(c, g), w.FittedCG(c, g));
+    for (std::int32_t g = 1; g <= J; ++g) factor.set(g, c, w.observedCG(c, g), w.fittedCG(c, g));
   std::array<E, kMaxCompositions + 1> sum;
   for (std::int32_t d = 1; d <= K; ++d) {
     for (std::int32_t c = 1; c <= I; ++c) sum[c] = 0;
     for (std::int32_t g = 1; g <= J; ++g)
       for (std::int32_t c = 1; c <= I; ++c) {
-        const Real cell = P::store(E(f(c, g, d)) * factor.Num(g, c) / factor.Den(g, c));
+        const Real cell = P::store(E(f(c, g, d)) * factor.num(g, c) / factor.den(g, c));
         f(c, g, d) = cell;
         sum[c] += cell;
       }
-    for (std::int32_t c = 1; c <= I; ++c) w.FittedCD(c, d) = P::store(sum[c]);
+    for (std::int32_t c = 1; c <= I; ++c) w.fittedCD(c, d) = P::store(sum[c]);
   }
 }
 
@@ -63,8 +63,8 @@ void scaleToCompDep(BasicThreeWayTable<Real>& f, FitWork<Real>& w, const TableDi
   for (std::int32_t d = 1; d <= K; ++d) {
     for (std::int32_t g = 1; g <= J; ++g) sum[g] = 0;
     for (std::int32_t c = 1; c <= I; ++c) {
-      const Real fit = w.FittedCD(c, d);
-      const Real num = fit == 0 ? Real(1) : w.ObservedCD(c, d);
+      const Real fit = w.fittedCD(c, d);
+      const Real num = fit == 0 ? Real(1) : w.observedCD(c, d);
       const Real den = fit == 0 ? Real(1) : fit;
       for (std::int32_t g = 1; g <= J; ++g) {
         const Real cell = P::store(E(f(c, g, d)) * num / den);
@@ -72,7 +72,7 @@ void scaleToCompDep(BasicThreeWayTable<Real>& f, FitWork<Real>& w, const TableDi
         sum[g] += cell;
       }
     }
-    for (std::int32_t g = 1; g <= J; ++g) w.FittedGD(g, d) = P::store(sum[g]);
+    for (std::int32_t g = 1; g <= J; ++g) w.fittedGD(g, d) = P::store(sum[g]);
   }
 }
 
@@ -86,8 +86,8 @@ void scaleToGroupDep(BasicThreeWayTable<Real>& f, FitWork<Real>& w, const TableD
   sum.fill(0);
   for (std::int32_t d = 1; d <= K; ++d)
     for (std::int32_t g = 1; g <= J; ++g) {
-      const Real fit = w.FittedGD(g, d);
-      const Real num = fit == 0 ? Real(1) : w.ObservedGD(g, d);
+      const Real fit = w.fittedGD(g, d);
+      const Real num = fit == 0 ? Real(1) : w.observedGD(g, d);
       const Real den = fit == 0 ? Real(1) : fit;
       for (std::int32_t c = 1; c <= I; ++c) {
         const Real cell = P::store(E(f(c, g, d)) * num / den);
@@ -96,7 +96,16 @@ void scaleToGroupDep(BasicThreeWayTable<Real>& f, FitWork<Real>& w, const TableD
       }
     }
   for (std::int32_t c = 1; c <= I; ++c)
-    for (std::int32_t g = 1; g <= J; ++g) w.FittedCG(c, g) = P::store(sum(g, c));
+    for (std::int32_t g = 1; g <= J; ++g) w.fittedCG(c, g) = P::store(sum(g, c));
+}
+
+// A cell of a margin: the sum of line(1) .. line(count), the cells along the
+// index summed over, in the evaluation width and rounded once.
+template <class Real, class Line>
+Real sumLine(std::int32_t count, Line line) {
+  typename Precision<Real>::Eval sum = 0;
+  for (std::int32_t n = 1; n <= count; ++n) sum += line(n);
+  return Precision<Real>::store(sum);
 }
 
 // The mean absolute difference of the observed and the fitted CG margin.
@@ -107,17 +116,15 @@ Real compGroupDeviation(const FitWork<Real>& w, const TableDims& dims) {
   RoundedSum<Real> sum;
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
-      sum += std::fabs(E(w.ObservedCG(c, g)) - w.FittedCG(c, g));
+      sum += std::fabs(E(w.observedCG(c, g)) - w.fittedCG(c, g));
   // A table without cells has no deviation (before any TABLE).
   std::int32_t cells = dims.CompositionCount * dims.RateGroupCount;
   if (cells == 0) return 0;
   return P::store(E(sum.value) / cells);
 }
 
-// The statistics are written in 32 bits whatever the width of the fit.
-template <class Real>
-void writeFitStatistics(const BasicThreeWayTable<Real>& observed, const BasicThreeWayTable<Real>& fitted,
-                        const TableDims& dims, std::int32_t cycles, Real deviation, frame::Report& report) {
+void writeFitStatistics(const ThreeWayTable& observed, const ThreeWayTable& fitted, const TableDims& dims,
+                        std::int32_t cycles, float deviation, frame::Report& report) {
   frame::RoundedSum<float> total, absolute, pearson, likelihood;
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
@@ -148,105 +155,83 @@ void writeFitStatistics(const BasicThreeWayTable<Real>& observed, const BasicThr
       "(//' FIT STATISTICS FOR MODEL OF NO 3-FACTOR INTERACTION:  '/' PEARSON     =',F20.5/"
       "' LIKELIHOOD-RATIO=',F20.5/' INDEX OF DISSIMILARITY=',F12.6/' DEGREES OF FREEDOM=',I6/"
       "' ITERATIONS  =',I6/' DEVIATION   = ',F10.7//)"};
-  report.write(kStatistics, {pearson.value, likelihoodRatio, dissimilarity, degrees, cycles,
-                             static_cast<float>(deviation)});
+  report.write(kStatistics, {pearson.value, likelihoodRatio, dissimilarity, degrees, cycles, deviation});
 }
 
 }  // namespace
 
 template <class Real>
-void SumCompGroupMargin(const BasicThreeWayTable<Real>& table, CompGroupMargin<Real>& margin,
+void sumCompGroupMargin(const BasicThreeWayTable<Real>& table, CompGroupMargin<Real>& margin,
                         const TableDims& dims) {
-  using E = typename Precision<Real>::Eval;
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
-    for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g) {
-      E sum = 0;
-      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) sum += table(c, g, d);
-      margin(c, g) = Precision<Real>::store(sum);
-    }
+    for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
+      margin(c, g) = sumLine<Real>(dims.DependentLevelCount, [&](std::int32_t k) { return table(c, g, k); });
 }
 
 template <class Real>
-void SumCompDepMargin(const BasicThreeWayTable<Real>& table, CompDepMargin<Real>& margin,
+void sumCompDepMargin(const BasicThreeWayTable<Real>& table, CompDepMargin<Real>& margin,
                       const TableDims& dims) {
-  using E = typename Precision<Real>::Eval;
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
-    for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) {
-      E sum = 0;
-      for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g) sum += table(c, g, d);
-      margin(c, d) = Precision<Real>::store(sum);
-    }
+    for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
+      margin(c, d) = sumLine<Real>(dims.RateGroupCount, [&](std::int32_t j) { return table(c, j, d); });
 }
 
 template <class Real>
-void SumGroupDepMargin(const BasicThreeWayTable<Real>& table, GroupDepMargin<Real>& margin,
+void sumGroupDepMargin(const BasicThreeWayTable<Real>& table, GroupDepMargin<Real>& margin,
                        const TableDims& dims) {
-  using E = typename Precision<Real>::Eval;
   for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
-    for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) {
-      E sum = 0;
-      for (std::int32_t c = 1; c <= dims.CompositionCount; ++c) sum += table(c, g, d);
-      margin(g, d) = Precision<Real>::store(sum);
-    }
+    for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
+      margin(g, d) = sumLine<Real>(dims.CompositionCount, [&](std::int32_t i) { return table(i, g, d); });
 }
 
 template <class Real>
-void SumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims) {
-  SumCompGroupMargin(table, work.ObservedCG, dims);
-  SumCompDepMargin(table, work.ObservedCD, dims);
-  SumGroupDepMargin(table, work.ObservedGD, dims);
+void sumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims) {
+  sumCompGroupMargin(table, work.observedCG, dims);
+  sumCompDepMargin(table, work.observedCD, dims);
+  sumGroupDepMargin(table, work.observedGD, dims);
 }
 
 template <class Real>
-void ResumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims,
+void resumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims,
                           std::int32_t c, std::int32_t g, std::int32_t d) {
-  using E = typename Precision<Real>::Eval;
-  E sum = 0;
-  for (std::int32_t k = 1; k <= dims.DependentLevelCount; ++k) sum += table(c, g, k);
-  work.ObservedCG(c, g) = Precision<Real>::store(sum);
-  sum = 0;
-  for (std::int32_t j = 1; j <= dims.RateGroupCount; ++j) sum += table(c, j, d);
-  work.ObservedCD(c, d) = Precision<Real>::store(sum);
-  sum = 0;
-  for (std::int32_t i = 1; i <= dims.CompositionCount; ++i) sum += table(i, g, d);
-  work.ObservedGD(g, d) = Precision<Real>::store(sum);
+  work.observedCG(c, g) =
+      sumLine<Real>(dims.DependentLevelCount, [&](std::int32_t k) { return table(c, g, k); });
+  work.observedCD(c, d) = sumLine<Real>(dims.RateGroupCount, [&](std::int32_t j) { return table(c, j, d); });
+  work.observedGD(g, d) = sumLine<Real>(dims.CompositionCount, [&](std::int32_t i) { return table(i, g, d); });
 }
 
 template <class Real>
-FitOutcome<Real> FitToObservedMargins(BasicThreeWayTable<Real>& fitted, FitWork<Real>& work,
+FitOutcome<Real> fitToObservedMargins(BasicThreeWayTable<Real>& fitted, FitWork<Real>& work,
                                       const TableDims& dims, float tolerance, std::int32_t maxIterations,
                                       bool fittedMarginKnown) {
   FitOutcome<Real> outcome{maxIterations, 0, false};
   // Each cycle ends with the CG margin of the fitted table, which the next
   // one starts from.
-  if (!fittedMarginKnown) SumCompGroupMargin(fitted, work.FittedCG, dims);
+  if (!fittedMarginKnown) sumCompGroupMargin(fitted, work.fittedCG, dims);
   for (std::int32_t cycle = 1; cycle <= maxIterations; ++cycle) {
     scaleToCompGroup(fitted, work, dims);
     scaleToCompDep(fitted, work, dims);
     scaleToGroupDep(fitted, work, dims);
-    outcome.Deviation = compGroupDeviation(work, dims);
-    if (tolerance >= outcome.Deviation) {
-      outcome.Converged = true;
-      outcome.Cycles = cycle;
+    outcome.deviation = compGroupDeviation(work, dims);
+    if (tolerance >= outcome.deviation) {
+      outcome.converged = true;
+      outcome.cycles = cycle;
       break;
     }
   }
   return outcome;
 }
 
-template <class Real>
-void FitNoThreeFactorModel(BasicThreeWayTable<Real>& working, BasicThreeWayTable<Real>& fitted,
-                           FitWork<Real>& work, const TableDims& dims, bool printFitStatistics,
-                           float tolerance, std::int32_t maxIterations, frame::Report& report) {
-  SumObservedMargins(working, work, dims);
-  const FitOutcome<Real> outcome = FitToObservedMargins(fitted, work, dims, tolerance, maxIterations, false);
-  if (printFitStatistics) {
-    writeFitStatistics(working, fitted, dims, outcome.Cycles, outcome.Deviation, report);
-    if (!outcome.Converged) {
-      static const frame::Layout kTwoEmpty{"(//)"};
-      report.warningBlock({{"  THE ALGORITHM DID NOT CONVERGE FOR MODEL OF NO 3-FACTOR INTERACTION"}});
-      report.write(kTwoEmpty);
-    }
+void fitNoThreeFactorModel(ThreeWayTable& working, ThreeWayTable& fitted, FitWork<float>& work,
+                           const TableDims& dims, float tolerance, std::int32_t maxIterations,
+                           frame::Report& report) {
+  sumObservedMargins(working, work, dims);
+  const FitOutcome<float> outcome = fitToObservedMargins(fitted, work, dims, tolerance, maxIterations, false);
+  writeFitStatistics(working, fitted, dims, outcome.cycles, outcome.deviation, report);
+  if (!outcome.converged) {
+    static const frame::Layout kTwoEmpty{"(//)"};
+    report.warningBlock({{"  THE ALGORITHM DID NOT CONVERGE FOR MODEL OF NO 3-FACTOR INTERACTION"}});
+    report.write(kTwoEmpty);
   }
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
@@ -254,31 +239,30 @@ void FitNoThreeFactorModel(BasicThreeWayTable<Real>& working, BasicThreeWayTable
 }
 
 template <class Real>
-bool ObservedMarginHasZero(const FitWork<Real>& work, const TableDims& dims, std::int32_t rateType) {
+bool observedMarginHasZero(const FitWork<Real>& work, const TableDims& dims, std::int32_t rateType) {
   for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
     for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-      if (!(work.ObservedGD(g, d) > 0)) return true;
+      if (!(work.observedGD(g, d) > 0)) return true;
   if (rateType >= 1) {
     for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
       for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
-        if (!(work.ObservedCG(c, g) > 0)) return true;
+        if (!(work.observedCG(c, g) > 0)) return true;
   }
   if (rateType == 1 || rateType == 2 || rateType == 5) {
     for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
       for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-        if (!(work.ObservedCD(c, d) > 0)) return true;
+        if (!(work.observedCD(c, d) > 0)) return true;
   }
   return false;
 }
 
-template <class Real>
-bool HasZeroMargin(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims,
+bool hasZeroMargin(const ThreeWayTable& table, FitWork<float>& work, const TableDims& dims,
                    std::int32_t rateType) {
-  SumObservedMargins(table, work, dims);
-  return ObservedMarginHasZero(work, dims, rateType);
+  sumObservedMargins(table, work, dims);
+  return observedMarginHasZero(work, dims, rateType);
 }
 
-bool HasNegativeCell(const ThreeWayTable& table, const TableDims& dims) {
+bool hasNegativeCell(const ThreeWayTable& table, const TableDims& dims) {
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
       for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
@@ -286,20 +270,14 @@ bool HasNegativeCell(const ThreeWayTable& table, const TableDims& dims) {
   return false;
 }
 
-template void SumCompGroupMargin(const ThreeWayTable&, CompGroupMargin<float>&, const TableDims&);
-template void SumCompDepMargin(const ThreeWayTable&, CompDepMargin<float>&, const TableDims&);
-template void SumGroupDepMargin(const ThreeWayTable&, GroupDepMargin<float>&, const TableDims&);
-template void SumObservedMargins(const ThreeWayTable64&, FitWork<double>&, const TableDims&);
-template void FitNoThreeFactorModel(ThreeWayTable&, ThreeWayTable&, FitWork<float>&, const TableDims&, bool,
-                                    float, std::int32_t, frame::Report&);
-template void FitNoThreeFactorModel(ThreeWayTable64&, ThreeWayTable64&, FitWork<double>&, const TableDims&,
-                                    bool, float, std::int32_t, frame::Report&);
-template void ResumObservedMargins(const ThreeWayTable64&, FitWork<double>&, const TableDims&, std::int32_t,
+template void sumCompGroupMargin(const ThreeWayTable&, CompGroupMargin<float>&, const TableDims&);
+template void sumCompDepMargin(const ThreeWayTable&, CompDepMargin<float>&, const TableDims&);
+template void sumGroupDepMargin(const ThreeWayTable&, GroupDepMargin<float>&, const TableDims&);
+template void sumObservedMargins(const ThreeWayTable64&, FitWork<double>&, const TableDims&);
+template void resumObservedMargins(const ThreeWayTable64&, FitWork<double>&, const TableDims&, std::int32_t,
                                    std::int32_t, std::int32_t);
-template FitOutcome<double> FitToObservedMargins(ThreeWayTable64&, FitWork<double>&, const TableDims&, float,
+template FitOutcome<double> fitToObservedMargins(ThreeWayTable64&, FitWork<double>&, const TableDims&, float,
                                                  std::int32_t, bool);
-template bool ObservedMarginHasZero(const FitWork<double>&, const TableDims&, std::int32_t);
-template bool HasZeroMargin(const ThreeWayTable&, FitWork<float>&, const TableDims&, std::int32_t);
-template bool HasZeroMargin(const ThreeWayTable64&, FitWork<double>&, const TableDims&, std::int32_t);
+template bool observedMarginHasZero(const FitWork<double>&, const TableDims&, std::int32_t);
 
 }  // namespace rates

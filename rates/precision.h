@@ -48,13 +48,6 @@ struct Precision<double> {
 // A running sum rounded to its stored width after every addition, each
 // addition made at the evaluation width of that real.
 template <class Real>
-struct RoundedSum {
-  using Eval = typename Precision<Real>::Eval;
-  Real value{0};
-  RoundedSum& operator+=(Eval term) {
-    value = Precision<Real>::store(Eval(value) + term);
-    return *this;
-  }
-};
+using RoundedSum = frame::RoundedSum<Real, typename Precision<Real>::Eval>;
 
 }  // namespace rates

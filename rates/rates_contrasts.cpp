@@ -8,7 +8,7 @@
 namespace rates {
 
 template <class Real>
-void ComputeRatesAndContrasts(const BasicThreeWayTable<Real>& table, RateResults<Real> results,
+void computeRatesAndContrasts(const BasicThreeWayTable<Real>& table, RateResults<Real> results,
                               const ContrastGroupMatrix& coefficients,
                               std::array<Real, kMaxGroups + 1>& groupTotals, const TableDims& dims,
                               std::int32_t contrastCount) {
@@ -31,29 +31,29 @@ void ComputeRatesAndContrasts(const BasicThreeWayTable<Real>& table, RateResults
     for (std::int32_t d = 1; d <= K; ++d) {
       // The log-rate is the logarithm of the unrounded quotient.
       E quotient = sum(g, d) / groupTotals[g];
-      results.Rates(g, d) = P::store(quotient);
-      results.LogRates(g, d) = P::store(P::log(quotient));
+      results.rates(g, d) = P::store(quotient);
+      results.logRates(g, d) = P::store(P::log(quotient));
     }
   for (std::int32_t d = 1; d <= K; ++d)
     for (std::int32_t k = 1; k <= contrastCount; ++k) {
       E contrast = 0;
       E logContrast = 0;
       for (std::int32_t g = 1; g <= J; ++g) {
-        contrast += E(coefficients(k, g)) * results.Rates(g, d);
-        logContrast += E(coefficients(k, g)) * results.LogRates(g, d);
+        contrast += E(coefficients(k, g)) * results.rates(g, d);
+        logContrast += E(coefficients(k, g)) * results.logRates(g, d);
       }
-      results.Contrasts(k, d) = P::store(contrast);
-      results.LogContrasts(k, d) = P::store(logContrast);
+      results.contrasts(k, d) = P::store(contrast);
+      results.logContrasts(k, d) = P::store(logContrast);
     }
 }
 
-template void ComputeRatesAndContrasts(const ThreeWayTable&, RateResults<float>, const ContrastGroupMatrix&,
+template void computeRatesAndContrasts(const ThreeWayTable&, RateResults<float>, const ContrastGroupMatrix&,
                                        std::array<float, kMaxGroups + 1>&, const TableDims&, std::int32_t);
-template void ComputeRatesAndContrasts(const ThreeWayTable64&, RateResults<double>,
+template void computeRatesAndContrasts(const ThreeWayTable64&, RateResults<double>,
                                        const ContrastGroupMatrix&, std::array<double, kMaxGroups + 1>&,
                                        const TableDims&, std::int32_t);
 
-void WriteRateSection(const GroupLevelMatrix& rates, const GroupLevelMatrix& logRates,
+void writeRateSection(const GroupLevelMatrix& rates, const GroupLevelMatrix& logRates,
                       const TableDims& dims, frame::Report& report) {
   static const frame::Layout kHeading{"(//1X,'GROUP  DEPENDENT          RATE          LOG-RATE'/)"};
   static const frame::Layout kLine{"(1X,I5,6X,I5,4X,F10.4,8X,F10.4)"};
@@ -64,7 +64,7 @@ void WriteRateSection(const GroupLevelMatrix& rates, const GroupLevelMatrix& log
       report.write(kLine, {g, d, rates(g, d), logRates(g, d)});
 }
 
-void WriteContrastSection(const ContrastLevelMatrix& contrasts, const ContrastLevelMatrix& logContrasts,
+void writeContrastSection(const ContrastLevelMatrix& contrasts, const ContrastLevelMatrix& logContrasts,
                           const TableDims& dims, std::int32_t contrastCount, frame::Report& report) {
   static const frame::Layout kHeading{
       "(//1X,'CONTRAST NO.  DEPENDENT          CONTRAST          LOG-CONTRAST'/)"};

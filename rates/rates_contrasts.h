@@ -13,24 +13,24 @@ namespace rates {
 // The results of one analysis.
 template <class Real>
 struct RateResults {
-  BasicGroupLevelMatrix<Real>& Rates;
-  BasicGroupLevelMatrix<Real>& LogRates;
-  BasicContrastLevelMatrix<Real>& Contrasts;
-  BasicContrastLevelMatrix<Real>& LogContrasts;
+  BasicGroupLevelMatrix<Real>& rates;
+  BasicGroupLevelMatrix<Real>& logRates;
+  BasicContrastLevelMatrix<Real>& contrasts;
+  BasicContrastLevelMatrix<Real>& logContrasts;
 };
 
 // Replaces the group totals by the sums of `table` and fills the rates,
 // log-rates and (when there are contrasts) the contrasts.  Instantiated for
 // 32-bit and 64-bit reals.
 template <class Real>
-void ComputeRatesAndContrasts(const BasicThreeWayTable<Real>& table, RateResults<Real> results,
+void computeRatesAndContrasts(const BasicThreeWayTable<Real>& table, RateResults<Real> results,
                               const ContrastGroupMatrix& coefficients,
                               std::array<Real, kMaxGroups + 1>& groupTotals, const TableDims& dims,
                               std::int32_t contrastCount);
 
-void WriteRateSection(const GroupLevelMatrix& rates, const GroupLevelMatrix& logRates,
+void writeRateSection(const GroupLevelMatrix& rates, const GroupLevelMatrix& logRates,
                       const TableDims& dims, frame::Report& report);
-void WriteContrastSection(const ContrastLevelMatrix& contrasts, const ContrastLevelMatrix& logContrasts,
+void writeContrastSection(const ContrastLevelMatrix& contrasts, const ContrastLevelMatrix& logContrasts,
                           const TableDims& dims, std::int32_t contrastCount, frame::Report& report);
 
 }  // namespace rates

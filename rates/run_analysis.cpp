@@ -101,12 +101,12 @@ void writeCellFrequencies(const RateState& s, frame::Report& report) {
 
 }  // namespace
 
-frame::Flow RunRateAnalysis(RateState& s, AnalysisWork& work, frame::Frame& frame) {
+frame::Flow runRateAnalysis(RateState& s, AnalysisWork& work, frame::Frame& frame) {
   frame::Report& report = frame.report();
   frame::CommonSettings& settings = frame.settings();
   // A standard group beyond the groups of a later TABLE.
   if (s.StandardGroup > s.Dims.RateGroupCount) {
-    WriteInvalidStandardGroupWarning(report);
+    writeInvalidStandardGroupWarning(report);
     s.StandardGroup = 0;
   }
   if (s.Options.UseNoThreeFactorFits && settings.MaxIterations < 1) settings.MaxIterations = 100;
@@ -119,33 +119,29 @@ frame::Flow RunRateAnalysis(RateState& s, AnalysisWork& work, frame::Frame& fram
 
   if (s.Options.UseNoThreeFactorFits) {
     // A negative cell keeps the margins positive but makes the fit diverge.
-    if (HasNegativeCell(s.WorkingTable, s.Dims)) {
-      frame.fatal({{"  NEGATIVE COUNTS IN TABLE: RATES CANNOT BE COMPUTED FROM NO 3-FACTOR FITS."}});
-      return frame::Flow::Close;
+    if (hasNegativeCell(s.WorkingTable, s.Dims)) {
+      return frame.fatal({{"  NEGATIVE COUNTS IN TABLE: RATES CANNOT BE COMPUTED FROM NO 3-FACTOR FITS."}});
     }
-    if (HasZeroMargin(s.WorkingTable, work.Fit, s.Dims, s.RateType)) {
-      frame.fatal({{"  ZERO MARGIN IN TABLE: RATES CANNOT BE COMPUTED FROM NO 3-FACTOR FITS."}});
-      return frame::Flow::Close;
+    if (hasZeroMargin(s.WorkingTable, work.fit, s.Dims, s.RateType)) {
+      return frame.fatal({{"  ZERO MARGIN IN TABLE: RATES CANNOT BE COMPUTED FROM NO 3-FACTOR FITS."}});
     }
     s.FittedTable.fill(1.0f);
-    s.PrintFitStatistics = true;
-    FitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.Fit, s.Dims, s.PrintFitStatistics,
-                          settings.Tolerance32, settings.MaxIterations, report);
+    fitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.fit, s.Dims, settings.Tolerance32,
+                          settings.MaxIterations, report);
   }
-  AdjustTable(s.WorkingTable, s.AdjustedTable, s.LogTable, work.Adjustment, s.Dims, s.RateType,
+  adjustTable(s.WorkingTable, s.AdjustedTable, s.LogTable, work.adjustment, s.Dims, s.RateType,
               s.StandardGroup, s.Options.SuppressTaus, report);
-  RescaleGroupTotals(s.AdjustedTable, s.GroupTotals, s.Dims);
+  rescaleGroupTotals(s.AdjustedTable, s.GroupTotals, s.Dims);
   if (!s.Options.SuppressFrequencies) writeCellFrequencies(s, report);
 
-  ComputeRatesAndContrasts(s.AdjustedTable, {s.Rates, s.LogRates, s.Contrasts, s.LogContrasts},
+  computeRatesAndContrasts(s.AdjustedTable, {s.Rates, s.LogRates, s.Contrasts, s.LogContrasts},
                            s.ContrastCoefficients, s.GroupTotals, s.Dims, s.ContrastCount);
-  WriteRateSection(s.Rates, s.LogRates, s.Dims, report);
+  writeRateSection(s.Rates, s.LogRates, s.Dims, report);
   if (s.ContrastCount != 0) {
-    WriteContrastSection(s.Contrasts, s.LogContrasts, s.Dims, s.ContrastCount, report);
+    writeContrastSection(s.Contrasts, s.LogContrasts, s.Dims, s.ContrastCount, report);
   }
   if (s.Options.JackknifeVariance) {
-    s.PrintFitStatistics = false;
-    ComputeJackknifeDeviations(s, work, settings.Tolerance32, settings.MaxIterations, report);
+    computeJackknifeDeviations(s, work, settings.Tolerance32, settings.MaxIterations, report);
   }
   return frame::Flow::Continue;
 }

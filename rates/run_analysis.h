@@ -9,6 +9,6 @@ namespace rates {
 
 // Runs the analysis on the state the statements left.  Returns Close after
 // a fatal error.
-frame::Flow RunRateAnalysis(RateState& state, AnalysisWork& work, frame::Frame& frame);
+frame::Flow runRateAnalysis(RateState& state, AnalysisWork& work, frame::Frame& frame);
 
 }  // namespace rates

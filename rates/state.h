@@ -5,9 +5,9 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <span>
+
+#include "frame/arrays.h"
 
 namespace rates {
 
@@ -26,20 +26,8 @@ struct TableDims {
 // A 150 x 10 x 10 table of reals indexed (c, g, d) from 1, the composition
 // varying fastest, then the group, then the level.
 template <class Real>
-class BasicThreeWayTable {
- public:
-  Real& operator()(std::int32_t c, std::int32_t g, std::int32_t d) { return cells_[index(c, g, d)]; }
-  Real operator()(std::int32_t c, std::int32_t g, std::int32_t d) const {
-    return cells_[index(c, g, d)];
-  }
-  void fill(Real value) { cells_.fill(value); }
-
- private:
-  static std::size_t index(std::int32_t c, std::int32_t g, std::int32_t d) {
-    return static_cast<std::size_t>((c - 1) + kMaxCompositions * ((g - 1) + kMaxGroups * (d - 1)));
-  }
-  std::array<Real, kMaxCompositions * kMaxGroups * kMaxLevels> cells_{};
-};
+using BasicThreeWayTable =
+    frame::FixedArray<Real, frame::IndexOrder::FirstFastest, kMaxCompositions, kMaxGroups, kMaxLevels>;
 
 // The module's tables are 32-bit; the jackknife replicates run in 64 bits.
 using ThreeWayTable = BasicThreeWayTable<float>;
@@ -47,22 +35,7 @@ using ThreeWayTable64 = BasicThreeWayTable<double>;
 
 // A matrix indexed (r, c) from 1, each row contiguous.
 template <class Real, std::int32_t Rows, std::int32_t Cols>
-class Matrix {
- public:
-  Real& operator()(std::int32_t r, std::int32_t c) { return cells_[index(r, c)]; }
-  Real operator()(std::int32_t r, std::int32_t c) const { return cells_[index(r, c)]; }
-  // The first `count` entries of row r.
-  std::span<const Real> row(std::int32_t r, std::int32_t count) const {
-    return {cells_.data() + index(r, 1), static_cast<std::size_t>(count)};
-  }
-  void fill(Real value) { cells_.fill(value); }
-
- private:
-  static std::size_t index(std::int32_t r, std::int32_t c) {
-    return static_cast<std::size_t>((r - 1) * Cols + (c - 1));
-  }
-  std::array<Real, static_cast<std::size_t>(Rows) * Cols> cells_{};
-};
+using Matrix = frame::FixedArray<Real, frame::IndexOrder::LastFastest, Rows, Cols>;
 
 template <class Real>
 using BasicGroupLevelMatrix = Matrix<Real, kMaxGroups, kMaxLevels>;
@@ -83,15 +56,13 @@ struct RateOptions {
 
 // The whole module state.
 struct RateState {
-  RateState() { FittedTable.fill(1.0f); }
-
   TableDims Dims;
 
   ThreeWayTable ObservedTable;  // the counts read by DATA
   ThreeWayTable WorkingTable;   // rebuilt at every EXECUTE
   ThreeWayTable AdjustedTable;  // adjusted and rescaled
   ThreeWayTable LogTable;       // scratch of the adjustment
-  ThreeWayTable FittedTable;    // the fit of no three-factor interaction
+  ThreeWayTable FittedTable;    // the fit of no three-factor interaction, from 1 in every cell
 
   std::array<float, kMaxGroups + 1> GroupTotals{};  // indexed from 1
   ContrastGroupMatrix ContrastCoefficients;
@@ -106,7 +77,6 @@ struct RateState {
   RateOptions Options;
   bool TableGiven = false;
   bool RatesGiven = false;
-  bool PrintFitStatistics = false;
 
   // Gathers the values of DATA and CONTRASTS in their read order.
   std::array<float, kMaxCompositions * kMaxGroups * kMaxLevels> ReadScratch{};

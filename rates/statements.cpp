@@ -7,12 +7,12 @@
 
 namespace rates {
 
-void WriteInvalidStandardGroupWarning(frame::Report& report) {
+void writeInvalidStandardGroupWarning(frame::Report& report) {
   report.warningBlock({{"  AN INVALID STANDARD GROUP WAS SELECTED."},
                        {"  PROGRAM WILL ASSUME THAT NO GROUP IS STANDARD."}});
 }
 
-RateTokens ScanRateTokens(const frame::StatementLine& line) {
+RateTokens scanRateTokens(const frame::StatementLine& line) {
   RateTokens tokens;
   if (auto first = frame::nextBlankDelimitedToken(line, 6)) {
     int end = first->endColumn;
@@ -70,24 +70,20 @@ frame::Flow RateAdjustmentModule::data(const frame::StatementLine& line, frame::
   const TableDims& dims = state_.Dims;
   // The values come group by group, a row of levels per composition; the
   // table keeps the composition fastest.  Values not read keep their cells.
-  std::size_t n = 0;
-  for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
-    for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
-      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-        state_.ReadScratch[n++] = state_.ObservedTable(c, g, d);
-  std::span<float> values(state_.ReadScratch.data(), n);
-  if (!frame::readDataValues(frame, line, 5, values, true)) return frame::Flow::Close;
-  n = 0;
-  for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
-    for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
-      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-        state_.ObservedTable(c, g, d) = state_.ReadScratch[n++];
+  auto readOrder = [&](auto visit) {
+    for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
+      for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
+        for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) visit(state_.ObservedTable(c, g, d));
+  };
+  if (!frame::readDataValuesInOrder(frame, line, 5, state_.ReadScratch, readOrder, true)) {
+    return frame::Flow::Close;
+  }
   return frame::Flow::Continue;
 }
 
 frame::Flow RateAdjustmentModule::rates(const frame::StatementLine& line, frame::Frame& frame) {
   state_.RatesGiven = true;
-  RateTokens tokens = ScanRateTokens(line);
+  RateTokens tokens = scanRateTokens(line);
   if (tokens.complete) {
     state_.RateType = tokens.rateType;
     state_.StandardGroup = tokens.standardGroup;
@@ -97,7 +93,7 @@ frame::Flow RateAdjustmentModule::rates(const frame::StatementLine& line, frame:
   }
   if (state_.StandardGroup < 0 || state_.StandardGroup > state_.Dims.RateGroupCount) {
     state_.StandardGroup = 0;
-    WriteInvalidStandardGroupWarning(frame.report());
+    writeInvalidStandardGroupWarning(frame.report());
   }
   return frame::Flow::Continue;
 }
@@ -111,13 +107,10 @@ frame::Flow RateAdjustmentModule::contrasts(const frame::StatementLine& line, fr
   const std::int32_t groups = state_.Dims.RateGroupCount;
   // No coefficients to read: no line is taken.
   if (count <= 0 || groups <= 0) return frame::Flow::Continue;
-  std::size_t n = 0;
-  for (std::int32_t k = 1; k <= count; ++k)
-    for (std::int32_t g = 1; g <= groups; ++g) state_.ReadScratch[n++] = state_.ContrastCoefficients(k, g);
-  frame::readFollowOnValues(frame, std::span<float>(state_.ReadScratch.data(), n));
-  n = 0;
-  for (std::int32_t k = 1; k <= count; ++k)
-    for (std::int32_t g = 1; g <= groups; ++g) state_.ContrastCoefficients(k, g) = state_.ReadScratch[n++];
+  frame::readFollowOnValuesInOrder(frame, state_.ReadScratch, [&](auto visit) {
+    for (std::int32_t k = 1; k <= count; ++k)
+      for (std::int32_t g = 1; g <= groups; ++g) visit(state_.ContrastCoefficients(k, g));
+  });
   return frame::Flow::Continue;
 }
 
@@ -125,7 +118,7 @@ frame::Flow RateAdjustmentModule::execute(frame::Frame& frame) {
   if (!state_.RatesGiven) {
     return frame.fatal({{"  EXECUTE STATEMENT ENCOUNTERED BEFORE RATES STATEMENT."}});
   }
-  return RunRateAnalysis(state_, work_, frame);
+  return runRateAnalysis(state_, work_, frame);
 }
 
 }  // namespace rates

@@ -9,7 +9,7 @@
 namespace rates {
 
 // "AN INVALID STANDARD GROUP WAS SELECTED." with its second line.
-void WriteInvalidStandardGroupWarning(frame::Report& report);
+void writeInvalidStandardGroupWarning(frame::Report& report);
 
 class RateAdjustmentModule final : public frame::Module {
  public:
@@ -38,6 +38,6 @@ struct RateTokens {
   std::int32_t rateType = 0;
   std::int32_t standardGroup = 0;
 };
-RateTokens ScanRateTokens(const frame::StatementLine& line);
+RateTokens scanRateTokens(const frame::StatementLine& line);
 
 }  // namespace rates

@@ -22,6 +22,7 @@ struct Fixture {
   template <class Rule>
   Fixture(std::int32_t I, std::int32_t J, std::int32_t K, Rule rule) : report(sink) {
     s->Dims = {I, J, K};
+    s->FittedTable.fill(1.0f);  // where EXECUTE starts the fit
     for (std::int32_t c = 1; c <= I; ++c)
       for (std::int32_t g = 1; g <= J; ++g)
         for (std::int32_t d = 1; d <= K; ++d) s->WorkingTable(c, g, d) = rule(c, g, d);
@@ -33,12 +34,12 @@ struct Fixture {
     }
   }
   void adjust(std::int32_t type, std::int32_t standard, bool noTaus = true) {
-    AdjustTable(s->WorkingTable, s->AdjustedTable, s->LogTable, work->Adjustment, s->Dims, type,
+    adjustTable(s->WorkingTable, s->AdjustedTable, s->LogTable, work->adjustment, s->Dims, type,
                 standard, noTaus, report);
   }
   void rescaleAndRate() {
-    RescaleGroupTotals(s->AdjustedTable, s->GroupTotals, s->Dims);
-    ComputeRatesAndContrasts(s->AdjustedTable, {s->Rates, s->LogRates, s->Contrasts, s->LogContrasts},
+    rescaleGroupTotals(s->AdjustedTable, s->GroupTotals, s->Dims);
+    computeRatesAndContrasts(s->AdjustedTable, {s->Rates, s->LogRates, s->Contrasts, s->LogContrasts},
                              s->ContrastCoefficients, s->GroupTotals, s->Dims, s->ContrastCount);
   }
   std::unique_ptr<RateState> s = std::make_unique<RateState>();
@@ -139,7 +140,7 @@ TEST(AdjustTable, WithoutCompositionGroupAssociationPartialTausAreOne) {
       f.adjust(1, s, false);
       for (std::int32_t c = 1; c <= shape.I; ++c)
         for (std::int32_t g = 1; g <= shape.J; ++g)
-          EXPECT_NEAR(f.work->Adjustment.Tau(c, g), 1.0f, 1e-5f);
+          EXPECT_NEAR(f.work->adjustment.tau(c, g), 1.0f, 1e-5f);
       // The tau section: its heading, then a record group per composition.
       ASSERT_EQ(f.sink.records.size(), 3u + 2u * static_cast<unsigned>(shape.I));
       EXPECT_EQ(f.sink.records[2], " PARTIAL COMPOSITION-GROUP TAUS");
@@ -162,7 +163,7 @@ TEST(RescaleGroupTotals, EachGroupAddsUpToItsTotal) {
   Fixture f(4, 3, 3, irregular);
   f.adjust(2, 0);
   f.s->GroupTotals = {0, 10.0f, 250.0f, 0.5f};
-  RescaleGroupTotals(f.s->AdjustedTable, f.s->GroupTotals, f.s->Dims);
+  rescaleGroupTotals(f.s->AdjustedTable, f.s->GroupTotals, f.s->Dims);
   for (std::int32_t g = 1; g <= 3; ++g) {
     double sum = 0;
     for (std::int32_t c = 1; c <= 4; ++c)
@@ -187,16 +188,16 @@ TEST(FitNoThreeFactorModel, ReproducesTheThreeMarginsAndReports) {
   for (const Case& k : cases) {
     Fixture f(k.shape.I, k.shape.J, k.shape.K, k.rule);
     ThreeWayTable observed = f.s->WorkingTable;
-    FitNoThreeFactorModel(f.s->WorkingTable, f.s->FittedTable, f.work->Fit, f.s->Dims, true, 0.0001f,
+    fitNoThreeFactorModel(f.s->WorkingTable, f.s->FittedTable, f.work->fit, f.s->Dims, 0.0001f,
                           k.maxIterations, f.report);
     EXPECT_EQ(f.report.warningCount, k.converges ? 0 : 1);
     if (!k.converges) continue;
     CompGroupMargin<float> cgObserved, cgFitted;
-    SumCompGroupMargin(observed, cgObserved, f.s->Dims);
-    SumCompGroupMargin(f.s->WorkingTable, cgFitted, f.s->Dims);
+    sumCompGroupMargin(observed, cgObserved, f.s->Dims);
+    sumCompGroupMargin(f.s->WorkingTable, cgFitted, f.s->Dims);
     GroupDepMargin<float> gdObserved, gdFitted;
-    SumGroupDepMargin(observed, gdObserved, f.s->Dims);
-    SumGroupDepMargin(f.s->WorkingTable, gdFitted, f.s->Dims);
+    sumGroupDepMargin(observed, gdObserved, f.s->Dims);
+    sumGroupDepMargin(f.s->WorkingTable, gdFitted, f.s->Dims);
     for (std::int32_t g = 1; g <= k.shape.J; ++g) {
       for (std::int32_t c = 1; c <= k.shape.I; ++c)
         EXPECT_NEAR(cgFitted(c, g), cgObserved(c, g), 1e-3f);
@@ -212,17 +213,18 @@ TEST(FitNoThreeFactorModel, ReproducesTheThreeMarginsAndReports) {
   }
 }
 
-TEST(FitNoThreeFactorModel, WithoutStatisticsWritesNothingButReplacesTheTable) {
+TEST(FitNoThreeFactorModel, WithoutConvergenceStillReplacesTheTableByTheFit) {
   Fixture f(4, 3, 2, irregular);
   ThreeWayTable observed = f.s->WorkingTable;
-  FitNoThreeFactorModel(f.s->WorkingTable, f.s->FittedTable, f.work->Fit, f.s->Dims, false, 0.001f, 1,
-                        f.report);
-  EXPECT_TRUE(f.sink.records.empty());
-  EXPECT_EQ(f.report.warningCount, 0);
+  fitNoThreeFactorModel(f.s->WorkingTable, f.s->FittedTable, f.work->fit, f.s->Dims, 0.001f, 1, f.report);
+  EXPECT_EQ(f.report.warningCount, 1);
   bool changed = false;
   for (std::int32_t c = 1; c <= 4; ++c)
     for (std::int32_t g = 1; g <= 3; ++g)
-      for (std::int32_t d = 1; d <= 2; ++d) changed |= f.s->WorkingTable(c, g, d) != observed(c, g, d);
+      for (std::int32_t d = 1; d <= 2; ++d) {
+        changed |= f.s->WorkingTable(c, g, d) != observed(c, g, d);
+        EXPECT_EQ(f.s->WorkingTable(c, g, d), f.s->FittedTable(c, g, d));
+      }
   EXPECT_TRUE(changed);
 }
 
@@ -244,7 +246,7 @@ TEST(HasZeroMargin, NamesTheMarginsEachRateTypeNeeds) {
     for (std::int32_t type = 0; type <= 5; ++type) {
       Fixture f(2, 2, 2, [](std::int32_t, std::int32_t, std::int32_t) { return 1.0f; });
       for (auto [c, g, d] : k.zeros) f.s->WorkingTable(c, g, d) = 0.0f;
-      EXPECT_EQ(HasZeroMargin(f.s->WorkingTable, f.work->Fit, f.s->Dims, type), k.refused[type])
+      EXPECT_EQ(hasZeroMargin(f.s->WorkingTable, f.work->fit, f.s->Dims, type), k.refused[type])
           << k.name << " type " << type;
     }
 }
@@ -266,7 +268,7 @@ TEST(ScanRateTokens, TypeFromTheFirstTokenGroupFromTheEightColumnsAfterIt) {
       {"RATES   12345678 9", true, 1234567, 9},
   };
   for (const Case& k : cases) {
-    RateTokens t = ScanRateTokens(frame::StatementLine(k.line));
+    RateTokens t = scanRateTokens(frame::StatementLine(k.line));
     EXPECT_EQ(t.complete, k.complete) << k.line;
     if (!k.complete) continue;
     EXPECT_EQ(t.rateType, k.type) << k.line;

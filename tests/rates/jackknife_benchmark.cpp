@@ -54,18 +54,16 @@ void analyse(RateState& s, AnalysisWork& work, std::int32_t rateType, bool fits,
   }
   if (fits) {
     s.FittedTable.fill(1.0f);
-    FitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.Fit, s.Dims, true, kTolerance, kMaxIterations,
-                          report);
+    fitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.fit, s.Dims, kTolerance, kMaxIterations, report);
   }
-  AdjustTable(s.WorkingTable, s.AdjustedTable, s.LogTable, work.Adjustment, s.Dims, s.RateType, 0, true, report);
-  RescaleGroupTotals(s.AdjustedTable, s.GroupTotals, s.Dims);
-  ComputeRatesAndContrasts(s.AdjustedTable, {s.Rates, s.LogRates, s.Contrasts, s.LogContrasts},
+  adjustTable(s.WorkingTable, s.AdjustedTable, s.LogTable, work.adjustment, s.Dims, s.RateType, 0, true, report);
+  rescaleGroupTotals(s.AdjustedTable, s.GroupTotals, s.Dims);
+  computeRatesAndContrasts(s.AdjustedTable, {s.Rates, s.LogRates, s.Contrasts, s.LogContrasts},
                            s.ContrastCoefficients, s.GroupTotals, s.Dims, s.ContrastCount);
-  s.PrintFitStatistics = false;
 }
 
 // Arguments: the rate type and 1 for the fits of option 3.
-void BM_Jackknife(benchmark::State& bench) {
+void benchmarkJackknife(benchmark::State& bench) {
   const auto rateType = static_cast<std::int32_t>(bench.range(0));
   const bool fits = bench.range(1) != 0;
   auto state = std::make_unique<RateState>();
@@ -76,11 +74,11 @@ void BM_Jackknife(benchmark::State& bench) {
     bench.PauseTiming();
     analyse(*state, *work, rateType, fits, report);
     bench.ResumeTiming();
-    ComputeJackknifeDeviations(*state, *work, kTolerance, kMaxIterations, report);
-    benchmark::DoNotOptimize(work->Jackknife.RateSquareSum(1, 1));
+    computeJackknifeDeviations(*state, *work, kTolerance, kMaxIterations, report);
+    benchmark::DoNotOptimize(work->jackknife.rateSquareSum(1, 1));
   }
 }
-BENCHMARK(BM_Jackknife)
+BENCHMARK(benchmarkJackknife)
     ->Args({5, 1})
     ->Args({2, 0})
     ->Args({5, 0})
