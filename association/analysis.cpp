@@ -90,8 +90,7 @@ void runAssociationAnalysis(AssociationState& state, AnalysisWork& work,
   }
   // A converged fit whose fitted totals miss the observed ones stopped at a
   // fixed point of the cycle, which the orthogonalisation can make.
-  const bool totalsDiffer =
-      converged && fittedTotalsDiffer(state, settings.tolerance, work.fit);
+  const bool totalsDiffer = converged && fittedTotalsDiffer(state, settings.tolerance, work.fit);
   computeFitStatistics(state);
   printAssociationReport(state, state.CycleCount, settings.maxIterations, totalsDiffer, report);
 }

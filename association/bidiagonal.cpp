@@ -185,8 +185,8 @@ void diagonalizeBidiagonal(double* qBase, double* eBase, int n, double* vBase, i
                            SvdStatus& status) {
   status = SvdStatus::Complete;
   if (n <= 0) return;
-  BidiagonalForm form{{qBase, 1}, {eBase, 1}, {vBase, capacityV}, rowsV,
-                      {bBase, capacityB}, columnsB, 0.0};
+  BidiagonalForm form{{qBase, 1}, {eBase, 1}, {vBase, capacityV}, rowsV, {bBase, capacityB},
+                      columnsB,   0.0};
   form.e(1) = 0.0;
   for (int j = 1; j <= n; ++j) {
     form.dnorm = std::max(f64(ext(std::fabs(form.q(j))) + std::fabs(form.e(j))), form.dnorm);
@@ -199,7 +199,7 @@ void diagonalizeBidiagonal(double* qBase, double* eBase, int n, double* vBase, i
     return;
   }
   status = negligibleAgainstLargest(form.q(n), form.q(1)) ? SvdStatus::RankDeficient
-                                                         : SvdStatus::Complete;
+                                                          : SvdStatus::Complete;
 }
 
 }  // namespace association

@@ -26,8 +26,8 @@ void printPoint(std::int32_t point, const DimensionValues& x, const DimensionVal
   const double q = pointInertia(x.span(), phi.span());
   for (std::int32_t m = 1; m <= x.count; ++m) {
     const AxisShare share = axisShare(x.values[m - 1], phi.values[m - 1], q);
-    report.write(kContributionLine,
-                 {m, point, share.correlation.value_or(kNoValue), share.contribution.value_or(kNoValue)});
+    report.write(kContributionLine, {m, point, share.correlation.value_or(kNoValue),
+                                     share.contribution.value_or(kNoValue)});
   }
 }
 
@@ -35,7 +35,8 @@ void printGroup(const AssociationState& state, std::int32_t k, frame::Report& re
   const DimensionValues phi = associationOf(state, k);
   report.write(kContributionTitle, {k});
   report.write(kRowPointHeading);
-  for (std::int32_t i = 1; i <= state.Dims.RowCount; ++i) printPoint(i, rowPoint(state, i, k), phi, report);
+  for (std::int32_t i = 1; i <= state.Dims.RowCount; ++i)
+    printPoint(i, rowPoint(state, i, k), phi, report);
   report.write(kPageEject);
   report.write(kColPointHeading);
   for (std::int32_t j = 1; j <= state.Dims.ColumnCount; ++j) {

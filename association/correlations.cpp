@@ -17,8 +17,7 @@ static const frame::Layout kPairTitle{
     "(/'1CORRELATIONS, DISTANCES, AND REGRESSION COEFFICIENTS FOR GROUP = ',I3/)"};
 static const frame::Layout kPairHeading{
     "(/1X,A3,2X,A3,4X,'CORR',5X,'DIST',2(3X,A6,2X,'STDERR',2X,'T-VALUE')/)"};
-static const frame::Layout kPairLine{
-    "(1X,I3,2X,I3,1X,F7.4,1X,F8.4,2(1X,F8.4,1X,F7.4,1X,F8.4))"};
+static const frame::Layout kPairLine{"(1X,I3,2X,I3,1X,F7.4,1X,F8.4,2(1X,F8.4,1X,F7.4,1X,F8.4))"};
 
 // The regression of the point with sum of squares `dependent` on the point
 // with sum of squares `regressor`.  A residual variance that rounding leaves
@@ -41,9 +40,10 @@ void printPair(std::int32_t first, std::int32_t second, const DimensionValues& x
                const DimensionValues& y, const DimensionValues& w, frame::Report& report) {
   const PairStatistics p = computePairStatistics(x.span(), y.span(), w.span());
   const auto shown = [](const std::optional<double>& v) { return v.value_or(kNoValue); };
-  report.write(kPairLine, {first, second, shown(p.correlation), p.distance, shown(p.first.slope),
-                           shown(p.first.standardError), shown(p.first.tValue), shown(p.second.slope),
-                           shown(p.second.standardError), shown(p.second.tValue)});
+  report.write(kPairLine,
+               {first, second, shown(p.correlation), p.distance, shown(p.first.slope),
+                shown(p.first.standardError), shown(p.first.tValue), shown(p.second.slope),
+                shown(p.second.standardError), shown(p.second.tValue)});
 }
 
 using PointOf = DimensionValues (*)(const AssociationState&, std::int32_t, std::int32_t);

@@ -198,7 +198,8 @@ void addAbsoluteDeviations(const AssociationState& state, int k, double& sum) {
     for (int j = 1; j <= state.Dims.ColumnCount; ++j) {
       if (state.CellWeights(i, j, k) <= 0.0) continue;
       // A sum beyond the range of a 64-bit real is held as infinity.
-      const ext next = ext(sum) + std::fabs(ext(state.ObservedCounts(i, j, k)) - state.FittedCounts(i, j, k));
+      const ext next =
+          ext(sum) + std::fabs(ext(state.ObservedCounts(i, j, k)) - state.FittedCounts(i, j, k));
       sum = std::fabs(next) > std::numeric_limits<double>::max() ? kInfinity : f64(next);
     }
   }
@@ -212,8 +213,7 @@ void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
     for (int k = 1; k <= d.GroupCount; ++k) {
       double deviation = 0.0;
       addAbsoluteDeviations(state, k, deviation);
-      const double dissimilarity =
-          ratio(deviation, f64(ext(2.0) * state.Margins.GroupTotals(k)));
+      const double dissimilarity = ratio(deviation, f64(ext(2.0) * state.Margins.GroupTotals(k)));
       std::int32_t structuralZeros = 0;
       for (int i = 1; i <= d.RowCount; ++i) {
         for (int j = 1; j <= d.ColumnCount; ++j) {
@@ -223,8 +223,8 @@ void printGoodnessOfFit(const AssociationState& state, frame::Report& report) {
       const std::int32_t df =
           (d.RowCount - d.DimensionCount - 1) * (d.ColumnCount - d.DimensionCount - 1) -
           structuralZeros;
-      report.write(kGroupFit, {k, state.LikelihoodRatioByGroup(k),
-                               state.PearsonByGroup(k), df, dissimilarity});
+      report.write(kGroupFit, {k, state.LikelihoodRatioByGroup(k), state.PearsonByGroup(k), df,
+                               dissimilarity});
     }
   }
   // The deviations of the whole table, groups outer, then rows, columns.
@@ -253,8 +253,7 @@ void printConvergence(const AssociationState& state, std::int32_t cycleCount,
 }  // namespace
 
 void printAssociationReport(AssociationState& state, std::int32_t cycleCount,
-                            std::int32_t maxIterations, bool totalsDiffer,
-                            frame::Report& report) {
+                            std::int32_t maxIterations, bool totalsDiffer, frame::Report& report) {
   if (!state.option(2)) printCellTable(state, report);
   if (state.option(4)) printWeightTable(state, report);
   formMargins(state);

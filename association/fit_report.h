@@ -20,7 +20,6 @@ void computeFitStatistics(AssociationState& state);
 // observed ones) adds a warning after the convergence line.  It also forms
 // state.Margins.
 void printAssociationReport(AssociationState& state, std::int32_t cycleCount,
-                            std::int32_t maxIterations, bool totalsDiffer,
-                            frame::Report& report);
+                            std::int32_t maxIterations, bool totalsDiffer, frame::Report& report);
 
 }  // namespace association

@@ -45,9 +45,9 @@ bool computeFittedCounts(CountTable& fitted, const AssociationState& state) {
           frame::addSaturating<Saturation::AboveLargest>(
               s, ext(state.MU(i, m, k)) * state.NU(j, m, k) * state.PHI(m, k));
         }
-        const ext count =
-            ext(state.CellWeights(i, j, k)) *
-            frame::checkedExp(ext(state.ColTau(j, k)) + state.ConstantTau(k) + state.RowTau(i, k) + s);
+        const ext count = ext(state.CellWeights(i, j, k)) *
+                          frame::checkedExp(ext(state.ColTau(j, k)) + state.ConstantTau(k) +
+                                            state.RowTau(i, k) + s);
         if (std::fabs(count) > kLargest) {
           fitted(i, j, k) = std::numeric_limits<double>::infinity();
           finite = false;
@@ -171,7 +171,8 @@ void testConvergence(AssociationState& state, double tolerance) {
   for (int k = 1; k <= d.GroupCount; ++k) {
     for (int j = 1; j <= d.ColumnCount; ++j) {
       for (int i = 1; i <= d.RowCount; ++i) {
-        const double change = std::fabs(f64(ext(state.FittedCounts(i, j, k)) - state.PreviousFitted(i, j, k)));
+        const double change =
+            std::fabs(f64(ext(state.FittedCounts(i, j, k)) - state.PreviousFitted(i, j, k)));
         if (change > state.MaxDif) state.MaxDif = change;
         state.PreviousFitted(i, j, k) = state.FittedCounts(i, j, k);
       }
@@ -199,8 +200,8 @@ bool fittedTotalsDiffer(const AssociationState& state, double tolerance, Fitting
           if (rows ? takesPart(state, a, b, k) : takesPart(state, b, a, k)) ++cells;
         }
         const ext gap = std::fabs(ext(observed) - expected);
-        const ext bound = std::max(ext(kTotalGapFactor) * tolerance * cells,
-                                   ext(1e-9) * std::fabs(observed));
+        const ext bound =
+            std::max(ext(kTotalGapFactor) * tolerance * cells, ext(1e-9) * std::fabs(observed));
         if (gap > bound) return true;
       }
     }

@@ -41,7 +41,8 @@ bool AssociationModule::readTable(Array3<kMaxRows, kMaxColumns, kMaxGroups>& tab
       }
     }
   };
-  return frame::readDataValuesInOrder(frame, line, firstNameColumn, readOrder_, readOrder, usesFormat);
+  return frame::readDataValuesInOrder(frame, line, firstNameColumn, readOrder_, readOrder,
+                                      usesFormat);
 }
 
 frame::Flow AssociationModule::data(const frame::StatementLine& line, frame::Frame& frame) {
@@ -61,9 +62,11 @@ frame::Flow AssociationModule::weights(const frame::StatementLine& line, frame::
   return frame::Flow::Continue;
 }
 
-void AssociationModule::readMarginWeights(
-    int n, std::array<std::int32_t, kMaxGroups + 1>& unitWeightFlags,
-    bool scoresRestricted, Array3<kMaxRows, kMaxGroups>& weights, frame::Frame& frame) {
+void AssociationModule::readMarginWeights(int n,
+                                          std::array<std::int32_t, kMaxGroups + 1>& unitWeightFlags,
+                                          bool scoresRestricted,
+                                          Array3<kMaxRows, kMaxGroups>& weights,
+                                          frame::Frame& frame) {
   const int groups = state_.Dims.GroupCount;
   if (scoresRestricted) {
     if (unitWeightFlags[1] == 1) {
@@ -105,9 +108,9 @@ frame::Flow AssociationModule::model(const frame::StatementLine& line, frame::Fr
   state_.Dims.DimensionCount = frame::readIntegerField(line.columns(6, 80));
   const std::int32_t dimensions = state_.Dims.DimensionCount;
   if (dimensions < 0 || dimensions > kMaxDimensions) {
-    return frame.fatal({"  AN INVALID MODEL WAS DETECTED.",
-                        {"  NUMBER OF DIMENSIONS REQUESTED (=", dimensions,
-                         ") IS OUT OF VALID RANGE (0-10)."}});
+    return frame.fatal(
+        {"  AN INVALID MODEL WAS DETECTED.",
+         {"  NUMBER OF DIMENSIONS REQUESTED (=", dimensions, ") IS OUT OF VALID RANGE (0-10)."}});
   }
   return frame::Flow::Continue;
 }

@@ -30,9 +30,8 @@ class AssociationModule final : public frame::Module {
   frame::Flow execute(frame::Frame& frame);
   // One read of a whole table in the value order of DATA and WEIGHTS
   // (groups, rows, columns fastest) into a table stored rows fastest.
-  bool readTable(Array3<kMaxRows, kMaxColumns, kMaxGroups>& table,
-                 const frame::StatementLine& line, int firstNameColumn, bool usesFormat,
-                 frame::Frame& frame);
+  bool readTable(Array3<kMaxRows, kMaxColumns, kMaxGroups>& table, const frame::StatementLine& line,
+                 int firstNameColumn, bool usesFormat, frame::Frame& frame);
   void readMarginWeights(int n, std::array<std::int32_t, kMaxGroups + 1>& unitWeightFlags,
                          bool scoresRestricted, Array3<kMaxRows, kMaxGroups>& weights,
                          frame::Frame& frame);

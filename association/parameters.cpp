@@ -114,19 +114,22 @@ void printEstimatedParameters(const AssociationState& state, frame::Report& repo
   const TableDims& d = state.Dims;
   report.write(kParameterHeading);
   report.write(kConstantHeading);
-  for (std::int32_t k = 1; k <= d.GroupCount; ++k) report.write(kConstantLine, {k, state.ConstantTau(k)});
+  for (std::int32_t k = 1; k <= d.GroupCount; ++k)
+    report.write(kConstantLine, {k, state.ConstantTau(k)});
 
   report.write(frame::kSeparatorRuleAfterEmpty);
   report.write(kRowTauHeading);
   for (std::int32_t k = 1; k <= d.GroupCount; ++k) {
     blankLine(report);
-    for (std::int32_t i = 1; i <= d.RowCount; ++i) report.write(kTauLine, {k, i, state.RowTau(i, k)});
+    for (std::int32_t i = 1; i <= d.RowCount; ++i)
+      report.write(kTauLine, {k, i, state.RowTau(i, k)});
   }
   report.write(frame::kSeparatorRuleAfterEmpty);
   report.write(kColTauHeading);
   for (std::int32_t k = 1; k <= d.GroupCount; ++k) {
     blankLine(report);
-    for (std::int32_t j = 1; j <= d.ColumnCount; ++j) report.write(kTauLine, {k, j, state.ColTau(j, k)});
+    for (std::int32_t j = 1; j <= d.ColumnCount; ++j)
+      report.write(kTauLine, {k, j, state.ColTau(j, k)});
   }
 
   if (d.DimensionCount >= 1) {
@@ -134,7 +137,8 @@ void printEstimatedParameters(const AssociationState& state, frame::Report& repo
     report.write(kPhiHeading);
     for (std::int32_t k = 1; k <= d.GroupCount; ++k) {
       blankLine(report);
-      for (std::int32_t m = 1; m <= d.DimensionCount; ++m) report.write(kPhiLine, {k, m, state.PHI(m, k)});
+      for (std::int32_t m = 1; m <= d.DimensionCount; ++m)
+        report.write(kPhiLine, {k, m, state.PHI(m, k)});
     }
     printScoreList(state, report, true);
     printScoreList(state, report, false);
@@ -146,8 +150,9 @@ void printNegativeAssociationWarnings(const AssociationState& state, frame::Repo
   for (std::int32_t k = 1; k <= state.Dims.GroupCount; ++k) {
     for (std::int32_t m = 1; m <= state.Dims.DimensionCount; ++m) {
       if (state.PHI(m, k) >= 0.0) continue;
-      report.warningBlock({{"  NEGATIVE ASSOCIATION PARAMETER FOR GROUP", k, " DIMENSION", m, "."},
-                           {"  ADJUSTED SCORES SHOWN AS ASTERISKS; GROUP LEFT OUT OF OPTIONS 5 AND 6."}});
+      report.warningBlock(
+          {{"  NEGATIVE ASSOCIATION PARAMETER FOR GROUP", k, " DIMENSION", m, "."},
+           {"  ADJUSTED SCORES SHOWN AS ASTERISKS; GROUP LEFT OUT OF OPTIONS 5 AND 6."}});
     }
   }
 }
@@ -161,7 +166,8 @@ void printCrossDimensionProducts(const AssociationState& state, frame::Report& r
     for (std::int32_t m = 1; m <= d.DimensionCount; ++m) {
       for (std::int32_t n = 1; n <= d.DimensionCount; ++n) {
         for (std::int32_t i = 1; i <= d.RowCount; ++i) {
-          g(m, n) = f64(ext(g(m, n)) + ext(state.MU(i, m, k)) * state.MU(i, n, k) * state.RowWeights(i, k));
+          g(m, n) = f64(ext(g(m, n)) +
+                        ext(state.MU(i, m, k)) * state.MU(i, n, k) * state.RowWeights(i, k));
         }
       }
     }
@@ -172,7 +178,8 @@ void printCrossDimensionProducts(const AssociationState& state, frame::Report& r
     for (std::int32_t m = 1; m <= d.DimensionCount; ++m) {
       for (std::int32_t n = 1; n <= d.DimensionCount; ++n) {
         for (std::int32_t j = 1; j <= d.ColumnCount; ++j) {
-          g(m, n) = f64(ext(g(m, n)) + ext(state.ColWeights(j, k)) * state.NU(j, m, k) * state.NU(j, n, k));
+          g(m, n) = f64(ext(g(m, n)) +
+                        ext(state.ColWeights(j, k)) * state.NU(j, m, k) * state.NU(j, n, k));
         }
       }
     }

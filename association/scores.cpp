@@ -53,8 +53,7 @@ bool lengthsInRange(const ScoreTable& x, int count, const Weights& v, int dimens
   return true;
 }
 
-void normalizePlain(ScoreTable& x, int count, const Weights& v, bool skip, int dimensions,
-                    int k) {
+void normalizePlain(ScoreTable& x, int count, const Weights& v, bool skip, int dimensions, int k) {
   normalizeDimension(x, count, v, 1, k);
   std::array<double, kMaxDimensions> coefficients{};
   for (int m = 2; m <= dimensions; ++m) {
@@ -130,32 +129,41 @@ bool centerGroup(AssociationState& state, int k) {
   bool inRange = true;
   double rowWeightSum = 0.0;
   double colWeightSum = 0.0;
-  for (int i = 1; i <= d.RowCount; ++i) rowWeightSum = heldIfInRange(ext(rowWeightSum) + state.RowWeights(i, k), inRange);
-  for (int j = 1; j <= d.ColumnCount; ++j) colWeightSum = heldIfInRange(ext(colWeightSum) + state.ColWeights(j, k), inRange);
+  for (int i = 1; i <= d.RowCount; ++i)
+    rowWeightSum = heldIfInRange(ext(rowWeightSum) + state.RowWeights(i, k), inRange);
+  for (int j = 1; j <= d.ColumnCount; ++j)
+    colWeightSum = heldIfInRange(ext(colWeightSum) + state.ColWeights(j, k), inRange);
   for (int m = 1; m <= d.DimensionCount && inRange; ++m) {
     double rowSum = 0.0;
     double colSum = 0.0;
     for (int i = 1; i <= d.RowCount; ++i) {
-      rowSum = heldIfInRange(ext(rowSum) + ext(state.MU(i, m, k)) * state.RowWeights(i, k), inRange);
+      rowSum =
+          heldIfInRange(ext(rowSum) + ext(state.MU(i, m, k)) * state.RowWeights(i, k), inRange);
     }
     for (int j = 1; j <= d.ColumnCount; ++j) {
-      colSum = heldIfInRange(ext(colSum) + ext(state.NU(j, m, k)) * state.ColWeights(j, k), inRange);
+      colSum =
+          heldIfInRange(ext(colSum) + ext(state.NU(j, m, k)) * state.ColWeights(j, k), inRange);
     }
     // A weight sum of 0 gives no shift.
-    const double rowShift = rowWeightSum == 0.0 ? 0.0 : heldIfInRange(ext(rowSum) / rowWeightSum, inRange);
-    const double colShift = colWeightSum == 0.0 ? 0.0 : heldIfInRange(ext(colSum) / colWeightSum, inRange);
+    const double rowShift =
+        rowWeightSum == 0.0 ? 0.0 : heldIfInRange(ext(rowSum) / rowWeightSum, inRange);
+    const double colShift =
+        colWeightSum == 0.0 ? 0.0 : heldIfInRange(ext(colSum) / colWeightSum, inRange);
     const double p = state.PHI(m, k);
     for (int i = 1; i <= d.RowCount; ++i) {
-      state.RowTau(i, k) = heldIfInRange(ext(state.RowTau(i, k)) + ext(state.MU(i, m, k)) * p * colShift, inRange);
+      state.RowTau(i, k) =
+          heldIfInRange(ext(state.RowTau(i, k)) + ext(state.MU(i, m, k)) * p * colShift, inRange);
       state.MU(i, m, k) = heldIfInRange(ext(state.MU(i, m, k)) - rowShift, inRange);
     }
     for (int j = 1; j <= d.ColumnCount; ++j) {
-      state.ColTau(j, k) = heldIfInRange(ext(state.ColTau(j, k)) + ext(state.NU(j, m, k)) * p * rowShift, inRange);
+      state.ColTau(j, k) =
+          heldIfInRange(ext(state.ColTau(j, k)) + ext(state.NU(j, m, k)) * p * rowShift, inRange);
       state.NU(j, m, k) = heldIfInRange(ext(state.NU(j, m, k)) - colShift, inRange);
     }
     if (rowWeightSum != 0.0 && colWeightSum != 0.0) {
-      state.ConstantTau(k) = heldIfInRange(ext(state.ConstantTau(k)) -
-                                 ext(p) * rowSum / rowWeightSum * colSum / colWeightSum, inRange);
+      state.ConstantTau(k) = heldIfInRange(
+          ext(state.ConstantTau(k)) - ext(p) * rowSum / rowWeightSum * colSum / colWeightSum,
+          inRange);
     }
   }
   return inRange;

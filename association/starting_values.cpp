@@ -58,11 +58,10 @@ void computeGroupScores(AssociationState& state, StartingWork& work, int k) {
   const TableDims& d = state.Dims;
   for (int j = 1; j <= d.ColumnCount; ++j) {
     for (int i = 1; i <= d.RowCount; ++i) {
-      work.residuals(i, j) =
-          f64((ext(work.logCounts(i, j)) -
-               (ext(state.ColTau(j, k)) + state.ConstantTau(k) + state.RowTau(i, k))) *
-              frame::checkedSqrt(state.RowWeights(i, k)) *
-              frame::checkedSqrt(state.ColWeights(j, k)));
+      work.residuals(i, j) = f64(
+          (ext(work.logCounts(i, j)) -
+           (ext(state.ColTau(j, k)) + state.ConstantTau(k) + state.RowTau(i, k))) *
+          frame::checkedSqrt(state.RowWeights(i, k)) * frame::checkedSqrt(state.ColWeights(j, k)));
     }
   }
   for (int j = 1; j <= d.RowCount; ++j) {
@@ -73,10 +72,9 @@ void computeGroupScores(AssociationState& state, StartingWork& work, int k) {
   // values reached serve as starting values all the same.  (No table with a
   // dimension to fit has fewer than two rows or columns.)
   SvdStatus status = SvdStatus::Complete;
-  computeSingularValueDecomposition(work.residuals.data(), kMaxRows, d.RowCount, d.ColumnCount,
-                                    work.leftVectors.data(), kMaxRows, d.RowCount,
-                                    work.singularValues.data(), work.decompositionWork.data(),
-                                    status);
+  computeSingularValueDecomposition(
+      work.residuals.data(), kMaxRows, d.RowCount, d.ColumnCount, work.leftVectors.data(), kMaxRows,
+      d.RowCount, work.singularValues.data(), work.decompositionWork.data(), status);
   for (int m = 1; m <= d.DimensionCount; ++m) {
     state.PHI(m, k) = work.singularValues(m);
     for (int i = 1; i <= d.RowCount; ++i) {
@@ -101,12 +99,14 @@ void computeGroupTotals(const AssociationState& state, StartingWork& work) {
     double total = 0.0;
     for (int j = 1; j <= d.ColumnCount; ++j) {
       for (int i = 1; i <= d.RowCount; ++i) {
-        if (state.CellWeights(i, j, k) > 0.0) total = f64(ext(total) + state.ObservedCounts(i, j, k));
+        if (state.CellWeights(i, j, k) > 0.0)
+          total = f64(ext(total) + state.ObservedCounts(i, j, k));
       }
     }
     work.groupTotals(k) = total;
   }
-  for (int k = 1; k <= d.GroupCount; ++k) work.grandTotal = f64(ext(work.grandTotal) + work.groupTotals(k));
+  for (int k = 1; k <= d.GroupCount; ++k)
+    work.grandTotal = f64(ext(work.grandTotal) + work.groupTotals(k));
 }
 
 // The share of group k in the restricted averages; equal shares when no
@@ -142,8 +142,7 @@ void alignSigns(AssociationState& state, int m) {
   const bool nuRestricted = state.Restrictions.NU[m] == 1;
   if (!muRestricted && !nuRestricted) return;
   for (int k = 2; k <= d.GroupCount; ++k) {
-    if (muRestricted &&
-        innerWithFirstGroup(state.MU, d.RowCount, state.RowWeights, m, k) < 0.0) {
+    if (muRestricted && innerWithFirstGroup(state.MU, d.RowCount, state.RowWeights, m, k) < 0.0) {
       negateDimension(state.MU, d.RowCount, m, k);
       negateDimension(state.NU, d.ColumnCount, m, k);
     }

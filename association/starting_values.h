@@ -19,8 +19,8 @@ struct StartingWork {
   Array3<kMaxRows, kMaxRows> leftVectors{0.0};   // the identity, then U'
   Array3<kMaxColumns> singularValues{0.0};
   Array3<2 * kMaxColumns> decompositionWork{0.0};
-  Array3<kMaxGroups> groupTotals{0.0};           // over the cells of positive weight
-  double grandTotal = 0.0;                       // the sum of the group totals
+  Array3<kMaxGroups> groupTotals{0.0};  // over the cells of positive weight
+  double grandTotal = 0.0;              // the sum of the group totals
 };
 
 // The floor below which a count enters as ln 0.001.

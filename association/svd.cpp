@@ -82,8 +82,8 @@ void reduceToBidiagonal(const MatrixRef& a, int rows, int columns, const MatrixR
   for (int j = 1; j <= l; ++j) {
     if (j < rows) {
       double t = 0.0;
-      buildHouseholderReflector(1, j, j + 1, rows, &a(1, j), 1, t, j < columns ? &a(1, j + 1) : nullptr,
-                                1, a.capacity, columns - j);
+      buildHouseholderReflector(1, j, j + 1, rows, &a(1, j), 1, t,
+                                j < columns ? &a(1, j + 1) : nullptr, 1, a.capacity, columns - j);
       buildHouseholderReflector(2, j, j + 1, rows, &a(1, j), 1, t, nb > 0 ? &b(1, 1) : nullptr, 1,
                                 b.capacity, nb);
     }
@@ -129,8 +129,7 @@ void restoreSetAsideColumns(const MatrixRef& a, int n, int columnsKept, double* 
 // column 1 of the work array.  Returns the order ns of the form: one more
 // than the rows kept, with a last diagonal element 0, when there are fewer
 // rows than columns.
-int extractBidiagonal(const MatrixRef& a, int rows, int columns, double* s,
-                      const MatrixRef& work) {
+int extractBidiagonal(const MatrixRef& a, int rows, int columns, double* s, const MatrixRef& work) {
   s[0] = a(1, 1);
   for (int j = 2; j <= std::min(rows, columns); ++j) {
     s[j - 1] = a(j, j);

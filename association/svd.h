@@ -38,9 +38,8 @@ void diagonalizeBidiagonal(double* q, double* e, int n, double* v, int capacityV
 
 // Builds (mode other than 2) or applies (mode 2) the reflector
 // Q = I + w w' / b with w(p) = up and w(i) = u(i) for i = l1..last.
-void buildHouseholderReflector(int mode, int p, int l1, int last, double* u, int stride,
-                               double& up, double* w, int elementStride, int vectorStride,
-                               int count);
+void buildHouseholderReflector(int mode, int p, int l1, int last, double* u, int stride, double& up,
+                               double* w, int elementStride, int vectorStride, int count);
 
 // The rotation (c, s) with c a + s b = r and -s a + c b = 0; a becomes r.
 void computeGivensRotation(double& a, double b, double& c, double& s);

@@ -27,20 +27,18 @@ class FixedArray {
   explicit FixedArray(T value) { cells_.fill(value); }
 
   template <class... Index>
-    requires(sizeof...(Index) == kRank)
-  T& operator()(Index... index) {
+  requires(sizeof...(Index) == kRank) T& operator()(Index... index) {
     return cells_[offset(std::make_index_sequence<kRank>{}, index...)];
   }
   template <class... Index>
-    requires(sizeof...(Index) == kRank)
-  T operator()(Index... index) const {
+  requires(sizeof...(Index) == kRank) T operator()(Index... index) const {
     return cells_[offset(std::make_index_sequence<kRank>{}, index...)];
   }
   // The first `count` elements of row r of a row-major matrix.
   std::span<const T> row(int r, int count) const
-    requires(Order == IndexOrder::LastFastest && kRank == 2)
-  {
-    return {&cells_[offset(std::make_index_sequence<kRank>{}, r, 1)], static_cast<std::size_t>(count)};
+      requires(Order == IndexOrder::LastFastest && kRank == 2) {
+    return {&cells_[offset(std::make_index_sequence<kRank>{}, r, 1)],
+            static_cast<std::size_t>(count)};
   }
   void fill(T value) { cells_.fill(value); }
   T* data() { return cells_.data(); }

@@ -6,8 +6,8 @@
 
 namespace frame {
 
-bool readDataValues(Frame& frame, const StatementLine& line, int firstNameColumn,
-                    Targets targets, bool usesFormat) {
+bool readDataValues(Frame& frame, const StatementLine& line, int firstNameColumn, Targets targets,
+                    bool usesFormat) {
   std::unique_ptr<RecordSource> dataFile;
   RecordSource* source = &frame.commands();
   if (!blankNameFlag(line, firstNameColumn)) {

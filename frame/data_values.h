@@ -19,8 +19,8 @@ class Frame;
 // DataFormat; otherwise the read is free-field.  Returns false after writing
 // the end-of-file block or the read-error block of the frame as a fatal
 // error.
-bool readDataValues(Frame& frame, const StatementLine& line, int firstNameColumn,
-                    Targets targets, bool usesFormat);
+bool readDataValues(Frame& frame, const StatementLine& line, int firstNameColumn, Targets targets,
+                    bool usesFormat);
 
 // Follow-on lines that no statement guards (restriction, weight and
 // contrast lines): one free-field read from the command file; an end of file
@@ -45,8 +45,8 @@ bool readInOrder(Scratch& scratch, Order order, Read read) {
 
 // readDataValues into table entries in the order `order` gives.
 template <class Scratch, class Order>
-bool readDataValuesInOrder(Frame& frame, const StatementLine& line, int firstNameColumn, Scratch& scratch,
-                           Order order, bool usesFormat) {
+bool readDataValuesInOrder(Frame& frame, const StatementLine& line, int firstNameColumn,
+                           Scratch& scratch, Order order, bool usesFormat) {
   return readInOrder(scratch, order, [&](Targets values) {
     return readDataValues(frame, line, firstNameColumn, values, usesFormat);
   });

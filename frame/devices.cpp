@@ -1,9 +1,10 @@
 #include "frame/devices.h"
 
-#include <cctype>
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 
 #include "frame/runtime.h"
 

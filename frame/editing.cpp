@@ -43,7 +43,9 @@ class DigitCollector {
   bool full() const { return out_.count >= limit_; }
   // Decimals worth working out in one go: up to the limit once the first
   // digit is known, a whole chunk while leading zeros may come.
-  int wanted() const { return out_.count == 0 ? kChunkDigits : std::min(kChunkDigits, limit_ - out_.count); }
+  int wanted() const {
+    return out_.count == 0 ? kChunkDigits : std::min(kChunkDigits, limit_ - out_.count);
+  }
   // The `width` digits of `chunk` (leading zeros included) as integer digits
   // (each raises the point once the first nonzero one is seen) or decimals
   // (each leading zero lowers it).
@@ -339,7 +341,8 @@ void editInteger(std::string& out, std::int32_t value, int w, int m) {
 }
 
 bool editFixedScaled(std::string& out, double value, int significant, int w, int d) {
-  if (d > kChunkDigits - 1 || significant < 1 || significant > kDoubleDigits || !std::isfinite(value)) {
+  if (d > kChunkDigits - 1 || significant < 1 || significant > kDoubleDigits ||
+      !std::isfinite(value)) {
     return false;
   }
   const auto [m, e] = binaryParts(value);
@@ -399,7 +402,8 @@ void editFixedExpanded(std::string& out, double value, int significant, int w, i
 }
 
 void editFixed(std::string& out, double value, int significant, int w, int d) {
-  if (!editFixedScaled(out, value, significant, w, d)) editFixedExpanded(out, value, significant, w, d);
+  if (!editFixedScaled(out, value, significant, w, d))
+    editFixedExpanded(out, value, significant, w, d);
 }
 
 void editMessageReal(std::string& out, double value) {
@@ -424,7 +428,8 @@ void editMessageReal(std::string& out, double value) {
     field.add('.');
     for (int k = 1; k <= kDecimals; ++k) field.add(v.at(k));
     char tail[16];
-    int n = std::snprintf(tail, sizeof tail, "E%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    int n =
+        std::snprintf(tail, sizeof tail, "E%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
     for (int k = 0; k < n; ++k) field.add(tail[k]);
   }
   rightJustify(out, field, kWidth);

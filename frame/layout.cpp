@@ -41,13 +41,18 @@ PositionMove PositionMove::of(const Descriptor& d) {
   PositionMove m;
   switch (d.kind) {
     case EditKind::X:
-    case EditKind::TR: m.shift = d.repeat; break;
-    case EditKind::TL: m.shift = -static_cast<std::int64_t>(d.repeat); break;
+    case EditKind::TR:
+      m.shift = d.repeat;
+      break;
+    case EditKind::TL:
+      m.shift = -static_cast<std::int64_t>(d.repeat);
+      break;
     case EditKind::T:
       m.absolute = true;
       m.column = d.repeat > 0 ? d.repeat - 1 : 0;
       break;
-    default: break;
+    default:
+      break;
   }
   return m;
 }
@@ -137,7 +142,9 @@ class Scanner {
   }
 
  private:
-  static char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+  static char upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
   void skipBlanks() {
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
   }
@@ -283,9 +290,12 @@ struct Compiler {
       case 'B':
         if (count >= 0) return fail("a repeat count before B");
         c = take();
-        if (c == 'N') d.kind = EditKind::BN;
-        else if (c == 'Z') d.kind = EditKind::BZ;
-        else return fail("B must be BN or BZ");
+        if (c == 'N')
+          d.kind = EditKind::BN;
+        else if (c == 'Z')
+          d.kind = EditKind::BZ;
+        else
+          return fail("B must be BN or BZ");
         out.push_back(d);
         return true;
       case 'S':
@@ -294,7 +304,14 @@ struct Compiler {
         d.kind = EditKind::S;
         out.push_back(d);
         return true;
-      case 'I': case 'F': case 'E': case 'D': case 'G': case 'A': case 'L': case 'Z':
+      case 'I':
+      case 'F':
+      case 'E':
+      case 'D':
+      case 'G':
+      case 'A':
+      case 'L':
+      case 'Z':
         return dataEdit(c, count);
       default:
         return fail("a character that is no descriptor");
@@ -306,14 +323,30 @@ struct Compiler {
     d.repeat = count < 0 ? 1 : count;
     if (d.repeat == 0) return fail("a repeat count of 0");
     switch (c) {
-      case 'I': d.kind = EditKind::I; break;
-      case 'F': d.kind = EditKind::F; break;
-      case 'E': d.kind = EditKind::E; break;
-      case 'D': d.kind = EditKind::D; break;
-      case 'G': d.kind = EditKind::G; break;
-      case 'A': d.kind = EditKind::A; break;
-      case 'L': d.kind = EditKind::L; break;
-      default: d.kind = EditKind::Z; break;
+      case 'I':
+        d.kind = EditKind::I;
+        break;
+      case 'F':
+        d.kind = EditKind::F;
+        break;
+      case 'E':
+        d.kind = EditKind::E;
+        break;
+      case 'D':
+        d.kind = EditKind::D;
+        break;
+      case 'G':
+        d.kind = EditKind::G;
+        break;
+      case 'A':
+        d.kind = EditKind::A;
+        break;
+      case 'L':
+        d.kind = EditKind::L;
+        break;
+      default:
+        d.kind = EditKind::Z;
+        break;
     }
     d.w = number();
     if (d.w < 0) {

@@ -15,10 +15,28 @@ namespace frame {
 
 enum class EditKind : std::uint8_t {
   // data edit descriptors (first, up to Z: isDataEdit counts on it)
-  I, F, E, D, G, A, L, Z,
+  I,
+  F,
+  E,
+  D,
+  G,
+  A,
+  L,
+  Z,
   // control and character-string edit descriptors
-  Literal, X, T, TL, TR, Slash, Colon, BN, BZ, P, S,
-  GroupOpen, GroupClose,
+  Literal,
+  X,
+  T,
+  TL,
+  TR,
+  Slash,
+  Colon,
+  BN,
+  BZ,
+  P,
+  S,
+  GroupOpen,
+  GroupClose,
 };
 
 inline bool isDataEdit(EditKind kind) { return kind <= EditKind::Z; }
@@ -42,7 +60,7 @@ struct PositionMove {
   static PositionMove of(const Descriptor& d);
   std::size_t apply(std::size_t pos) const;
   PositionMove then(const PositionMove& next) const;  // this move, then next
-  PositionMove repeated(std::int64_t k) const;         // k >= 1 times
+  PositionMove repeated(std::int64_t k) const;        // k >= 1 times
 };
 
 // True for the edits that only position or set a mode of the read:
@@ -51,23 +69,27 @@ bool isPositionOrMode(EditKind kind);
 
 struct Descriptor {
   EditKind kind = EditKind::Literal;
-  std::int32_t repeat = 1;  // k of kFw.d, k(...), k/ ; n of nX, Tn, TLn, TRn; k of kP
-  std::int32_t w = 0;       // field width; 0 for A without width
-  std::int32_t d = 0;       // decimals (F, E, D, G) or minimum digits m (I)
-  bool hasM = false;        // Iw.m given
-  std::int32_t match = -1;  // GroupOpen: index of its GroupClose, and back
+  std::int32_t repeat = 1;     // k of kFw.d, k(...), k/ ; n of nX, Tn, TLn, TRn; k of kP
+  std::int32_t w = 0;          // field width; 0 for A without width
+  std::int32_t d = 0;          // decimals (F, E, D, G) or minimum digits m (I)
+  bool hasM = false;           // Iw.m given
+  std::int32_t match = -1;     // GroupOpen: index of its GroupClose, and back
   bool positionsOnly = false;  // GroupOpen: only positioning and mode edits inside
-  std::string text;         // Literal
+  std::string text;            // Literal
 };
 
 inline std::size_t positionAfter(const Descriptor& d, std::size_t pos) {
   auto n = static_cast<std::size_t>(d.repeat);
   switch (d.kind) {
     case EditKind::X:
-    case EditKind::TR: return pos + n;
-    case EditKind::TL: return pos > n ? pos - n : 0;
-    case EditKind::T: return n > 0 ? n - 1 : 0;
-    default: return pos;
+    case EditKind::TR:
+      return pos + n;
+    case EditKind::TL:
+      return pos > n ? pos - n : 0;
+    case EditKind::T:
+      return n > 0 ? n - 1 : 0;
+    default:
+      return pos;
   }
 }
 

@@ -248,12 +248,23 @@ class FormattedReader {
       case EditKind::X:
       case EditKind::TR:
       case EditKind::TL:
-      case EditKind::T: pos_ = positionAfter(d, pos_); break;
-      case EditKind::BN: blanksAsZeros_ = false; break;
-      case EditKind::BZ: blanksAsZeros_ = true; break;
-      case EditKind::P: scale_ = d.repeat; break;
-      case EditKind::S: break;
-      default: fail(); break;  // a literal has no meaning in a read
+      case EditKind::T:
+        pos_ = positionAfter(d, pos_);
+        break;
+      case EditKind::BN:
+        blanksAsZeros_ = false;
+        break;
+      case EditKind::BZ:
+        blanksAsZeros_ = true;
+        break;
+      case EditKind::P:
+        scale_ = d.repeat;
+        break;
+      case EditKind::S:
+        break;
+      default:
+        fail();
+        break;  // a literal has no meaning in a read
     }
   }
   void slash() { advance(); }

@@ -17,8 +17,8 @@ using Targets = std::variant<std::span<float>, std::span<double>, std::span<std:
 
 enum class ReadOutcome {
   Done,
-  EndOfFile,   // the source ended before all values were read
-  Failure,     // a value or the layout could not be read
+  EndOfFile,  // the source ended before all values were read
+  Failure,    // a value or the layout could not be read
 };
 
 // Free-field reading: values separated by blanks or commas over as many

@@ -1,10 +1,11 @@
 #include "frame/records.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <unistd.h>
 
 #include "frame/runtime.h"
 
@@ -236,7 +237,8 @@ ReadStatus LineReader::nextRecord(std::string& record) {
     }
     if (!fill()) {
       if (error_) return ReadStatus::ReadError;
-      if (start_ < buffer_.size()) return take(buffer_.size(), buffer_.size(), record);  // a last record without a line end
+      if (start_ < buffer_.size())
+        return take(buffer_.size(), buffer_.size(), record);  // a last record without a line end
       return ReadStatus::EndOfFile;
     }
   }

@@ -1,13 +1,14 @@
 #include "frame/run_frame.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <exception>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "frame/devices.h"
 #include "frame/runtime.h"
@@ -113,9 +114,9 @@ std::unique_ptr<DiskRecordFile> openReportFile(const std::string& name, const Co
                    : ::open(name.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
     int error = errno;
-    ioFailure(IoError::FileNotFound, IoStatement::Open, name,
-              error == ENXIO && S_ISFIFO(named.st_mode) ? "pipe has no reader"
-                                                         : systemErrorText(error));
+    ioFailure(
+        IoError::FileNotFound, IoStatement::Open, name,
+        error == ENXIO && S_ISFIFO(named.st_mode) ? "pipe has no reader" : systemErrorText(error));
   }
   if (special) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat reportStat {};
@@ -176,8 +177,7 @@ namespace {
 
 // The fatal error of an input that failed: what failed, then where to look.
 void inputFailureBlock(Report& report, std::string_view failure) {
-  report.errorBlock({failure,
-                     "  INPUT COMMAND FILE MAY BE CORRUPT.",
+  report.errorBlock({failure, "  INPUT COMMAND FILE MAY BE CORRUPT.",
                      "  ALSO CHECK ANY FILES REFERENCED BY INPUT COMMAND FILE."});
 }
 
@@ -242,9 +242,12 @@ std::string Frame::connectFiles() {
 void Frame::writeBanner() {
   DateTime now = readClock();
   std::string name(profile_.name);
-  Layout banner("(//1X,'MORDAVIX, VERSION 3.00A'/1X,'RELEASE DATE FOR VERSION 3.00A:  JULY 1988'///1X,'PROG " +
-                name +
-                " ANALYSIS MODULE (VERSION 3.00A)'//1X,'SYSTEM DATE AND TIME:  ',I2.2,'-',I2.2,'-',I4,4X,I2.2,':',I2.2,':',I2.2///)");
+  Layout banner(
+      "(//1X,'MORDAVIX, VERSION 3.00A'/1X,'RELEASE DATE FOR VERSION 3.00A:  JULY "
+      "1988'///1X,'PROG " +
+      name +
+      " ANALYSIS MODULE (VERSION 3.00A)'//1X,'SYSTEM DATE AND TIME:  "
+      "',I2.2,'-',I2.2,'-',I4,4X,I2.2,':',I2.2,':',I2.2///)");
   report_->write(banner, {now.month, now.day, now.year, now.hour, now.minute, now.second});
 }
 
@@ -305,7 +308,8 @@ Flow Frame::commonStatement(std::string_view keyword, const StatementLine& line,
       if (ch >= '1' && ch <= profile_.lastOptionDigit) {
         module.setOption(ch - '0');
       } else {
-        report_->warningBlock({{"  AN INVALID OPTION WAS DETECTED."}, {profile_.optionWarningText}});
+        report_->warningBlock(
+            {{"  AN INVALID OPTION WAS DETECTED."}, {profile_.optionWarningText}});
       }
     }
   } else if (keyword == "FIN") {
@@ -317,13 +321,16 @@ Flow Frame::commonStatement(std::string_view keyword, const StatementLine& line,
 void Frame::closingSummary() {
   DateTime now = readClock();
   std::string module(profile_.name);
-  Layout closing("(/1X,79('-')/1X,'PROG " + module +
-                 " FINISHED ON',2X,I2.2,'-',I2.2,'-',I4,2X,'AT',2X,I2.2,':',I2.2,':',I2.2//1X,'NUMBER OF ERRORS DETECTED =',1X,I6/1X,'NUMBER OF WARNINGS ISSUED =',1X,I6/1X,79('-'))");
+  Layout closing(
+      "(/1X,79('-')/1X,'PROG " + module +
+      " FINISHED ON',2X,I2.2,'-',I2.2,'-',I4,2X,'AT',2X,I2.2,':',I2.2,':',I2.2//1X,'NUMBER OF "
+      "ERRORS DETECTED =',1X,I6/1X,'NUMBER OF WARNINGS ISSUED =',1X,I6/1X,79('-'))");
   report_->write(closing, {now.month, now.day, now.year, now.hour, now.minute, now.second,
                            report_->errorCount, report_->warningCount});
   flushRecordFiles();
   Layout summary("(1X,'PROG " + module +
-                 " finished'//1X,'Number of errors detected =',1X,I6/1X,'Number of warnings issued =',1X,I6/)");
+                 " finished'//1X,'Number of errors detected =',1X,I6/1X,'Number of warnings issued "
+                 "=',1X,I6/)");
   writeRecords(consoleDevice(), summary, {report_->errorCount, report_->warningCount});
   consoleDevice().finish();
   if (auto* device = dynamic_cast<DeviceRecordFile*>(impl_->reportSink)) device->finish();

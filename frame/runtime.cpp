@@ -1,11 +1,12 @@
 #include "frame/runtime.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "frame/records.h"
 
@@ -23,30 +24,42 @@ void writeError(const std::string& text) {
 
 const char* statementName(IoStatement s) {
   switch (s) {
-    case IoStatement::Read: return "READ";
-    case IoStatement::Write: return "WRITE";
-    case IoStatement::Open: return "OPEN";
+    case IoStatement::Read:
+      return "READ";
+    case IoStatement::Write:
+      return "WRITE";
+    case IoStatement::Open:
+      return "OPEN";
   }
   return "READ";
 }
 
 const char* ioErrorText(IoError e) {
   switch (e) {
-    case IoError::InvalidInteger: return "invalid INTEGER";
-    case IoError::InvalidReal: return "invalid REAL";
-    case IoError::FileNotFound: return "file not found";
-    case IoError::EndOfFile: return "end of file encountered";
-    case IoError::ReadFailure: return "record cannot be read";
-    case IoError::WriteFailure: return "record cannot be written";
+    case IoError::InvalidInteger:
+      return "invalid INTEGER";
+    case IoError::InvalidReal:
+      return "invalid REAL";
+    case IoError::FileNotFound:
+      return "file not found";
+    case IoError::EndOfFile:
+      return "end of file encountered";
+    case IoError::ReadFailure:
+      return "record cannot be read";
+    case IoError::WriteFailure:
+      return "record cannot be written";
   }
   return "input/output error";
 }
 
 const char* mathErrorText(MathError e) {
   switch (e) {
-    case MathError::Domain: return "DOMAIN";
-    case MathError::Singularity: return "SING";
-    case MathError::Overflow: return "OVERFLOW";
+    case MathError::Domain:
+      return "DOMAIN";
+    case MathError::Singularity:
+      return "SING";
+    case MathError::Overflow:
+      return "OVERFLOW";
   }
   return "DOMAIN";
 }

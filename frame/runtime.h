@@ -12,12 +12,12 @@ enum class IoStatement { Read, Write, Open };
 
 // Error numbers of the input/output failures (printed as F6000 + number).
 enum class IoError : int {
-  InvalidInteger = 101,      // no integer, or one that does not fit in 32 bits
-  InvalidReal = 102,         // no number, or one too large for its storage
-  FileNotFound = 416,        // a file that cannot be opened
-  EndOfFile = 501,           // an end of file no statement handles
-  ReadFailure = 502,         // a record that cannot be read
-  WriteFailure = 503,        // a record that cannot be written
+  InvalidInteger = 101,  // no integer, or one that does not fit in 32 bits
+  InvalidReal = 102,     // no number, or one too large for its storage
+  FileNotFound = 416,    // a file that cannot be opened
+  EndOfFile = 501,       // an end of file no statement handles
+  ReadFailure = 502,     // a record that cannot be read
+  WriteFailure = 503,    // a record that cannot be written
 };
 
 // Writes out the records made so far (endRecordsAtFailure), then

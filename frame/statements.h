@@ -65,7 +65,8 @@ struct BlankDelimitedToken {
 // The first token that starts at or after `fromColumn`: a blank followed by
 // a non-blank; nullopt when there is none, or when it is still open at
 // column 80 (then it is dropped).
-std::optional<BlankDelimitedToken> nextBlankDelimitedToken(const StatementLine& line, int fromColumn);
+std::optional<BlankDelimitedToken> nextBlankDelimitedToken(const StatementLine& line,
+                                                           int fromColumn);
 
 // The tokens from `firstColumn` on: each token's field (its leading blank
 // and at most seven further columns) read as an integer, blanks ignored.  A

@@ -49,14 +49,22 @@ class ValueCursor {
       std::visit(
           [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::int32_t>) setRun(Type::Integer, std::span<const T>(&x, 1));
-            else if constexpr (std::is_same_v<T, float>) setRun(Type::Float, std::span<const T>(&x, 1));
-            else if constexpr (std::is_same_v<T, double>) setRun(Type::Double, std::span<const T>(&x, 1));
-            else if constexpr (std::is_same_v<T, std::string_view>) setRun(Type::Text, std::span<const T>(&x, 1));
-            else if constexpr (std::is_same_v<T, std::span<const std::int32_t>>) setRun(Type::Integer, x);
-            else if constexpr (std::is_same_v<T, std::span<const float>>) setRun(Type::Float, x);
-            else if constexpr (std::is_same_v<T, std::span<const double>>) setRun(Type::Double, x);
-            else setRun(Type::Text, x);
+            if constexpr (std::is_same_v<T, std::int32_t>)
+              setRun(Type::Integer, std::span<const T>(&x, 1));
+            else if constexpr (std::is_same_v<T, float>)
+              setRun(Type::Float, std::span<const T>(&x, 1));
+            else if constexpr (std::is_same_v<T, double>)
+              setRun(Type::Double, std::span<const T>(&x, 1));
+            else if constexpr (std::is_same_v<T, std::string_view>)
+              setRun(Type::Text, std::span<const T>(&x, 1));
+            else if constexpr (std::is_same_v<T, std::span<const std::int32_t>>)
+              setRun(Type::Integer, x);
+            else if constexpr (std::is_same_v<T, std::span<const float>>)
+              setRun(Type::Float, x);
+            else if constexpr (std::is_same_v<T, std::span<const double>>)
+              setRun(Type::Double, x);
+            else
+              setRun(Type::Text, x);
           },
           items_[item_].value());
       if (runLength_ > 0) return;
@@ -79,7 +87,8 @@ class OutputRecord {
  public:
   // The buffers are kept from write to write, so that a write allocates
   // nothing once they have grown.
-  explicit OutputRecord(RecordSink& sink) : sink_(sink), record_(recordBuffer()), scratch_(scratchBuffer()) {
+  explicit OutputRecord(RecordSink& sink)
+      : sink_(sink), record_(recordBuffer()), scratch_(scratchBuffer()) {
     record_.clear();
   }
 
@@ -120,12 +129,17 @@ class OutputRecord {
   // Handler interface of FormatControl.
   void control(const Descriptor& d) {
     switch (d.kind) {
-      case EditKind::Literal: put(d.text); break;
+      case EditKind::Literal:
+        put(d.text);
+        break;
       case EditKind::X:
       case EditKind::TR:
       case EditKind::TL:
-      case EditKind::T: pos_ = positionAfter(d, pos_); break;
-      default: break;  // BN, BZ, P, S have no effect on these writes
+      case EditKind::T:
+        pos_ = positionAfter(d, pos_);
+        break;
+      default:
+        break;  // BN, BZ, P, S have no effect on these writes
     }
   }
   void slash() { emit(); }

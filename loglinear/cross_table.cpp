@@ -11,8 +11,7 @@ namespace {
 constexpr std::int32_t kPageLength = 60;
 
 static const frame::Layout kPageBreak{"('1')"};
-static const frame::Layout kControlHeadings{
-    "(/25(/2X,I3,2A1,' LEVEL OF VAR',2X,A1,':'/))"};
+static const frame::Layout kControlHeadings{"(/25(/2X,I3,2A1,' LEVEL OF VAR',2X,A1,':'/))"};
 static const frame::Layout kColumnHeading{
     "(15X,'LEVELS OF VAR',2X,A1/' VAR',2X,A1,2X,12(5X,I3,2X))"};
 static const frame::Layout kRowSeparator{"(8X,12(A1,9X))"};
@@ -39,7 +38,8 @@ struct PrintOrder {
 TableShape shapeOf(const LogLinearState& state, const CrossTableRequest& request) {
   TableShape shape = TableShape::of(state);
   if (!request.shownLevels.empty()) {
-    for (std::int32_t v = 1; v <= shape.variableCount; ++v) shape.levels[v] = request.shownLevels[v];
+    for (std::int32_t v = 1; v <= shape.variableCount; ++v)
+      shape.levels[v] = request.shownLevels[v];
   }
   return shape;
 }
@@ -54,7 +54,8 @@ class CrossTablePrinter {
 
  private:
   std::int32_t levelsOf(std::int32_t order) const { return shape_.levels[print_.variable[order]]; }
-  std::int32_t collectVariables(std::array<std::int32_t, kMaxVariables + 1>& positionVariable) const;
+  std::int32_t collectVariables(
+      std::array<std::int32_t, kMaxVariables + 1>& positionVariable) const;
   std::int32_t setPanelWidths();
   void setPrintOrder(const std::array<std::int32_t, kMaxVariables + 1>& positionVariable,
                      std::int32_t capacity);
@@ -175,8 +176,8 @@ void CrossTablePrinter::writeSubTable() {
   }
   firstOfSubTable_ = true;
   for (panel_.PanelFirstColumn = 1;;) {
-    panel_.PanelLastColumn = std::min(panel_.PanelFirstColumn + panel_.ColumnsPerPanel - 1,
-                                      panel_.PanelColumnLevels);
+    panel_.PanelLastColumn =
+        std::min(panel_.PanelFirstColumn + panel_.ColumnsPerPanel - 1, panel_.PanelColumnLevels);
     writePanel(base);
     firstOfSubTable_ = false;
     panel_.PanelFirstColumn += panel_.ColumnsPerPanel;
@@ -203,10 +204,9 @@ void CrossTablePrinter::writeControlHeadings() {
   for (std::int32_t first = 3; first <= t; first += headingsPerWrite_) {
     const std::int32_t count = std::min(headingsPerWrite_, t - first + 1);
     std::array<std::array<std::string_view, 3>, 5> letters{};
-    std::array<frame::Item, 10> items{std::int32_t{0}, std::int32_t{0}, std::int32_t{0},
-                                      std::int32_t{0}, std::int32_t{0}, std::int32_t{0},
-                                      std::int32_t{0}, std::int32_t{0}, std::int32_t{0},
-                                      std::int32_t{0}};
+    std::array<frame::Item, 10> items{
+        std::int32_t{0}, std::int32_t{0}, std::int32_t{0}, std::int32_t{0}, std::int32_t{0},
+        std::int32_t{0}, std::int32_t{0}, std::int32_t{0}, std::int32_t{0}, std::int32_t{0}};
     for (std::int32_t h = 0; h < count; ++h) {
       const std::int32_t k = first + h;
       const std::string_view suffix = ordinalSuffix(print_.level[k]);
@@ -236,7 +236,8 @@ void CrossTablePrinter::writePanel(std::int32_t base) {
   }
   ++panelsOnPage_;
   firstPanel_ = false;
-  if ((firstOfSubTable_ || panelsOnPage_ == 1) && panel_.TableVariableCount > 2) writeControlHeadings();
+  if ((firstOfSubTable_ || panelsOnPage_ == 1) && panel_.TableVariableCount > 2)
+    writeControlHeadings();
 
   std::array<std::int32_t, 12> columnLevels{};
   for (std::int32_t j = 0; j < n; ++j) columnLevels[j] = panel_.PanelFirstColumn + j;
@@ -252,8 +253,10 @@ void CrossTablePrinter::writePanel(std::int32_t base) {
     panel_.PanelRowStart =
         base + (q - 1) * panel_.PanelRowStride + (panel_.PanelFirstColumn - 1) * stride;
     writeTableRow(panel_, report_, request_.tables[0], stride, 1, request_.totals[0], true);
-    if (tableCount >= 2) writeTableRow(panel_, report_, request_.tables[1], stride, 2, request_.totals[1], false);
-    if (tableCount == 3) writeTableRow(panel_, report_, request_.tables[2], stride, 3, request_.totals[2], false);
+    if (tableCount >= 2)
+      writeTableRow(panel_, report_, request_.tables[1], stride, 2, request_.totals[1], false);
+    if (tableCount == 3)
+      writeTableRow(panel_, report_, request_.tables[2], stride, 3, request_.totals[2], false);
     if (tableCount > 1 && q < rows_) {
       if (panel_.PanelLayoutCode <= 11) {
         std::array<std::string_view, 13> marks{};

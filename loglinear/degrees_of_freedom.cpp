@@ -30,9 +30,11 @@ bool advanceSubset(WorkArray& work, std::int32_t first, const TableShape& shape)
   }
   if (x == 0) return false;
   if (i == 0) {
-    for (std::int32_t k = n - 1; k >= 1; --k) work.setInteger(first + k, work.integer(first + k - 1));
+    for (std::int32_t k = n - 1; k >= 1; --k)
+      work.setInteger(first + k, work.integer(first + k - 1));
   } else {
-    for (std::int32_t k = i; k < n; ++k) work.setInteger(first + k - i + 1, work.integer(first + k));
+    for (std::int32_t k = i; k < n; ++k)
+      work.setInteger(first + k - i + 1, work.integer(first + k));
     for (std::int32_t k = n - i + 1; k < n; ++k) work.setInteger(first + k, 0);
   }
   work.setInteger(first, x);
@@ -89,7 +91,8 @@ void countDegreesOfFreedom(LogLinearState& state, const MarginMatrix& matrix,
 
   std::array<std::uint64_t, kMarginsWithBits + 1> bitsOfMargin{};
   const std::int32_t withBits = std::min(fittedMarginCount, kMarginsWithBits);
-  for (std::int32_t j = 1; j <= withBits; ++j) bitsOfMargin[j] = marginBits(matrix, j, shape.variableCount);
+  for (std::int32_t j = 1; j <= withBits; ++j)
+    bitsOfMargin[j] = marginBits(matrix, j, shape.variableCount);
 
   while (advanceSubset(work, subsetVector, shape)) {
     const std::uint64_t subset = subsetBits(work, subsetVector, shape.variableCount);
@@ -97,7 +100,8 @@ void countDegreesOfFreedom(LogLinearState& state, const MarginMatrix& matrix,
       if (j <= withBits && (subset & ~bitsOfMargin[j]) != 0) continue;
       if (!marginContains(work, subsetVector, matrix, j, shape.variableCount)) continue;
       std::int32_t parameters = 1;
-      for (std::int32_t k = 0; k < shape.variableCount && work.integer(subsetVector + k) != 0; ++k) {
+      for (std::int32_t k = 0; k < shape.variableCount && work.integer(subsetVector + k) != 0;
+           ++k) {
         parameters *= shape.levels[work.integer(subsetVector + k)] - 1;
       }
       state.DegreesOfFreedom -= parameters;

@@ -266,12 +266,14 @@ std::span<float> DesignProcessor::matrix(std::int32_t start, std::int32_t levels
 
 std::span<float> DesignProcessor::matrixRow(std::int32_t start, std::int32_t levels,
                                             std::int32_t r) {
-  return matrix(start, levels).subspan(static_cast<std::size_t>((r - 1) * levels),
-                                       static_cast<std::size_t>(levels));
+  return matrix(start, levels)
+      .subspan(static_cast<std::size_t>((r - 1) * levels), static_cast<std::size_t>(levels));
 }
 
-std::span<const std::string_view> DesignProcessor::letters(std::span<const std::int32_t> variables) {
-  for (std::size_t i = 0; i < variables.size(); ++i) letterScratch_[i] = variableLetter(variables[i]);
+std::span<const std::string_view> DesignProcessor::letters(
+    std::span<const std::int32_t> variables) {
+  for (std::size_t i = 0; i < variables.size(); ++i)
+    letterScratch_[i] = variableLetter(variables[i]);
   return std::span<const std::string_view>(letterScratch_).first(variables.size());
 }
 

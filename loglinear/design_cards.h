@@ -66,7 +66,8 @@ class DesignProcessor {
   Card readCard(DesignCardKind current);
   bool request(DesignCardKind kind, std::span<std::int32_t> variables);
   bool userMatrix(DesignCardKind kind, std::span<const std::int32_t> variables);
-  bool userXMatrix(std::span<const std::int32_t> variables, std::int32_t start, std::int32_t levels);
+  bool userXMatrix(std::span<const std::int32_t> variables, std::int32_t start,
+                   std::int32_t levels);
   void returnToDefault(std::span<const std::int32_t> variables);
   bool sameMatrix(std::span<const std::int32_t> variables);
   bool polynomials(DesignCardKind kind, std::span<std::int32_t> variables);

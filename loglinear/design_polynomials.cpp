@@ -57,8 +57,7 @@ bool DesignProcessor::polynomialGroup(DesignCardKind kind, std::span<const std::
 void DesignProcessor::integerPolynomialMatrix(std::span<const std::int32_t> group,
                                               std::int32_t start, std::int32_t levels,
                                               bool firstLevelLowest) {
-  constexpr std::size_t kMaxWords =
-      kMaxIntegerPolynomialLevels * (kMaxIntegerPolynomialLevels - 1);
+  constexpr std::size_t kMaxWords = kMaxIntegerPolynomialLevels * (kMaxIntegerPolynomialLevels - 1);
   std::array<std::int32_t, kMaxWords> integers{};
   const std::span<float> words = matrix(start, levels);
   const std::span<std::int32_t> rows = std::span<std::int32_t>(integers).first(words.size());

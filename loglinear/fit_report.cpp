@@ -34,7 +34,8 @@ float tailProbability(float chiSquare, std::int32_t degreesOfFreedom) {
 
 void writePValues(const LogLinearState& state, frame::Report& report) {
   const float pearson = tailProbability(state.PearsonChiSquare, state.DegreesOfFreedom);
-  const float likelihoodRatio = tailProbability(state.LikelihoodRatioChiSquare, state.DegreesOfFreedom);
+  const float likelihoodRatio =
+      tailProbability(state.LikelihoodRatioChiSquare, state.DegreesOfFreedom);
   if (likelihoodRatio > 0.5f) report.write(kLikelihoodRatioOver);
   if (pearson > 0.5f) report.write(kPearsonOver);
   if (likelihoodRatio <= 0.5f) report.write(kLikelihoodRatioValue, {likelihoodRatio});

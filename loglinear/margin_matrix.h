@@ -36,7 +36,9 @@ struct MarginVariables {
   std::array<std::int32_t, kMaxVariables> rows{};
   std::int32_t count = 0;  // variables before the first 0
 
-  std::span<const std::int32_t> list() const { return {rows.data(), static_cast<std::size_t>(count)}; }
+  std::span<const std::int32_t> list() const {
+    return {rows.data(), static_cast<std::size_t>(count)};
+  }
 };
 
 // The MarginMatrix: VariableCount rows, stored column by column in the work

@@ -55,8 +55,8 @@ void printMarginalTables(const LogLinearState& state, frame::Report& report,
     request.tables = {table, table, table};
     request.tableCount = 1;
     request.subset = true;
-    request.variableList = std::span<const std::int32_t>(margin.rows.data(),
-                                                         static_cast<std::size_t>(nv));
+    request.variableList =
+        std::span<const std::int32_t>(margin.rows.data(), static_cast<std::size_t>(nv));
     request.totals = {true, false, false};
     request.decimals = 2;
     printCrossTable(state, report, request);

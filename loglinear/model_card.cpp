@@ -14,8 +14,7 @@ constexpr std::int32_t kTaken = 100;  // above every variable number
 static const frame::Layout kContinuationEcho{"(A80)"};
 static const frame::Layout kEqualProbabilityLine{
     "(/' NO MARGINS FIT -- EQUAL CELL PROBABILITY MODEL')"};
-static const frame::Layout kLimits{
-    "(/' MAXIMUM ITERATIONS = ',I6/' TOLERANCE LEVEL = ',F10.6/)"};
+static const frame::Layout kLimits{"(/' MAXIMUM ITERATIONS = ',I6/' TOLERANCE LEVEL = ',F10.6/)"};
 
 enum class ScanOutcome { LineDone, Invalid, OutOfStorage };
 
@@ -134,7 +133,8 @@ bool ModelCardParser::contains(std::int32_t outer, std::int32_t inner) const {
   const std::int32_t rows = state_.VariableCount;
   std::int32_t o = 1;
   for (std::int32_t i = 1; i <= rows && matrix_.at(i, inner) != 0; ++i) {
-    while (o <= rows && matrix_.at(o, outer) != 0 && matrix_.at(o, outer) < matrix_.at(i, inner)) ++o;
+    while (o <= rows && matrix_.at(o, outer) != 0 && matrix_.at(o, outer) < matrix_.at(i, inner))
+      ++o;
     if (o > rows || matrix_.at(o, outer) != matrix_.at(i, inner)) return false;
     ++o;
   }

@@ -14,8 +14,8 @@ namespace loglinear {
 // ControlVector from word `firstWord` (1-based) on: each column takes the
 // next word except an asterisk, an upper-case letter stores its variable
 // number, anything else 0; columns that would pass word 80 are dropped.
-void encodeModelText(LogLinearState& state, const frame::StatementLine& line,
-                     int firstColumn, int firstWord);
+void encodeModelText(LogLinearState& state, const frame::StatementLine& line, int firstColumn,
+                     int firstWord);
 
 // Parses the ControlVector (filled by the MODEL run) and any continuation
 // lines into the MarginMatrix at NextFree, reserves it, counts the degrees

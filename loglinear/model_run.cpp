@@ -57,8 +57,8 @@ void encodeControlVector(LogLinearState& state, const StatementState& statements
   encodeModelText(state, line, 7, 11);
 }
 
-bool runModel(LogLinearState& state, const StatementState& statements,
-              ResidualArray& residuals, const frame::StatementLine& line, RunContext context) {
+bool runModel(LogLinearState& state, const StatementState& statements, ResidualArray& residuals,
+              const frame::StatementLine& line, RunContext context) {
   frame::Report& report = context.report;
   encodeControlVector(state, statements, line);
   report.write(frame::kSeparatorRuleBetweenEmpty);

@@ -53,7 +53,8 @@ bool writeParameterSection(LogLinearState& state, const MarginMatrix& matrix, Ru
   if (!transformFittedValues(state.fittedValues(), shape, coding, work)) {
     context.report.write(kZeroInFit);
   } else {
-    for (std::int32_t v = 1; v <= state.VariableCount; ++v) state.setDesignHeader(v, coding.header[v]);
+    for (std::int32_t v = 1; v <= state.VariableCount; ++v)
+      state.setDesignHeader(v, coding.header[v]);
     writeParameterReport(state, context.report, {shape, coding, work, matrix});
   }
   state.NextFree = saved;

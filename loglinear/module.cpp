@@ -132,7 +132,8 @@ frame::Flow LogLinearModule::start(const frame::StatementLine& line, frame::Fram
       return frame::Flow::Close;
     }
     for (std::int32_t k = length - 1; k >= 0; --k) {
-      state_.Work.real(state_.DesignHeaderStart + n + k) = state_.Work.real(state_.DesignHeaderStart + k);
+      state_.Work.real(state_.DesignHeaderStart + n + k) =
+          state_.Work.real(state_.DesignHeaderStart + k);
     }
     state_.DesignHeaderStart += n;
     state_.DesignDataEnd += n;

@@ -8,7 +8,8 @@
 namespace loglinear {
 namespace {
 
-static const frame::Layout kHeading{"('1',79('-')//' MODEL PARAMETERS, STANDARD ERRORS, AND Z-SCORES')"};
+static const frame::Layout kHeading{
+    "('1',79('-')//' MODEL PARAMETERS, STANDARD ERRORS, AND Z-SCORES')"};
 static const frame::Layout kContrastList{
     "(1X,'THE FOLLOWING VARIABLE(S) WHICH HAVE USER SUPPLIED DESIGN MATRICES WILL HAVE'/"
     "1X,'ONE LESS EFFECT THAN THE NUMBER OF CATEGORIES:'//20(1X,A2))"};

@@ -35,8 +35,10 @@ struct EffectFigures {
   float tau = 0.0f;
 
   EffectFigures(float e, float variance)
-      : effect(e), standardError(loglinear::standardError(variance)),
-        z(zScore(e, standardError)), tau(loglinear::tau(e)) {}
+      : effect(e),
+        standardError(loglinear::standardError(variance)),
+        z(zScore(e, standardError)),
+        tau(loglinear::tau(e)) {}
 };
 
 // The figures of a row as the values of its write: the tau only when taus
@@ -78,7 +80,8 @@ void writeLevelRows(ParameterSection& section, const EffectSubset& subset, std::
       sumVariances = f32(ext(sumVariances) + variance);
     }
     frame::Item items[5] = {l};
-    const std::size_t count = 1 + rowValues(EffectFigures(effect, variance), section.taus, items + 1);
+    const std::size_t count =
+        1 + rowValues(EffectFigures(effect, variance), section.taus, items + 1);
     section.report.write(kLevelRow, std::span<const frame::Item>(items, count));
   }
   section.report.write(kTwoEmptyRecords);

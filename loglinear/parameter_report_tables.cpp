@@ -145,8 +145,8 @@ void fillCells(ParameterSection& section, const EffectSubset& subset, Interactio
     if (lastCount == 0) {
       figures = {work.effect(p), work.variance(p)};
     } else {
-      figures = completeCell(section, table, {lastStore.data(), static_cast<std::size_t>(lastCount)},
-                             p0);
+      figures =
+          completeCell(section, table, {lastStore.data(), static_cast<std::size_t>(lastCount)}, p0);
     }
     work.at(c, 1) = figures.effect;
     work.at(c, 4) = standardError(figures.variance);

@@ -27,10 +27,12 @@ class ParameterWork {
     return words_[static_cast<std::size_t>((column - 1) * rows_ + position - 1)];
   }
   std::span<float> column(std::int32_t k) {
-    return words_.subspan(static_cast<std::size_t>((k - 1) * rows_), static_cast<std::size_t>(rows_));
+    return words_.subspan(static_cast<std::size_t>((k - 1) * rows_),
+                          static_cast<std::size_t>(rows_));
   }
   std::span<const float> column(std::int32_t k) const {
-    return words_.subspan(static_cast<std::size_t>((k - 1) * rows_), static_cast<std::size_t>(rows_));
+    return words_.subspan(static_cast<std::size_t>((k - 1) * rows_),
+                          static_cast<std::size_t>(rows_));
   }
   float effect(std::int32_t position) const { return at(position, 3); }
   float variance(std::int32_t position) const { return at(position, 2); }

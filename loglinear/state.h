@@ -17,7 +17,9 @@ class WorkArray {
 
   float& real(std::int32_t index) { return words_[index]; }
   float real(std::int32_t index) const { return words_[index]; }
-  std::int32_t integer(std::int32_t index) const { return std::bit_cast<std::int32_t>(words_[index]); }
+  std::int32_t integer(std::int32_t index) const {
+    return std::bit_cast<std::int32_t>(words_[index]);
+  }
   void setInteger(std::int32_t index, std::int32_t value) {
     words_[index] = std::bit_cast<float>(value);
   }
@@ -98,7 +100,9 @@ struct LogLinearState {
 
   // Variable v's design header word: 0 for default coding, otherwise the
   // position in the design data (from 1) of its contrast matrix.
-  std::int32_t designHeader(std::int32_t v) const { return Work.integer(DesignHeaderStart + v - 1); }
+  std::int32_t designHeader(std::int32_t v) const {
+    return Work.integer(DesignHeaderStart + v - 1);
+  }
   void setDesignHeader(std::int32_t v, std::int32_t value) {
     Work.setInteger(DesignHeaderStart + v - 1, value);
   }

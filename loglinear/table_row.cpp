@@ -32,7 +32,8 @@ static const RowLayouts kRowLayouts[13] = {
 float wholeRowTotal(const PanelState& panel, std::span<const float> table, std::int32_t stride) {
   const std::int32_t first = panel.PanelRowStart - stride * (panel.PanelFirstColumn - 1);
   frame::RoundedSum<float> total;
-  for (std::int32_t j = 1; j <= panel.PanelColumnLevels; ++j) total += table[first + (j - 1) * stride - 1];
+  for (std::int32_t j = 1; j <= panel.PanelColumnLevels; ++j)
+    total += table[first + (j - 1) * stride - 1];
   return total.value;
 }
 

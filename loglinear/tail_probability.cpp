@@ -44,8 +44,9 @@ float computeChiSquareTailProbability(float chiSquare, std::int32_t degreesOfFre
   if (ext(b) - kTenth < a) return kBelowMean;
   float numerator = f32(ext(b) - ext(kSkewTerm) / degreesOfFreedom - a - kSixth);
   ext spread = std::fabs(ext(a) - b);
-  float z = f32(numerator / spread *
-                frame::checkedSqrt(kTwo * ext(a) * frame::checkedLog(ext(a) / b) + kTwo * (ext(b) - a)));
+  float z =
+      f32(numerator / spread *
+          frame::checkedSqrt(kTwo * ext(a) * frame::checkedLog(ext(a) / b) + kTwo * (ext(b) - a)));
   return f32(kHalf * twoSidedNormalTail(z));
 }
 

@@ -19,7 +19,7 @@ enum class ReserveMode : std::int32_t {
 // use.  False when the high-water mark passes the work array: the
 // out-of-storage error block is then written (and counted), and the caller
 // ends what it was doing.
-[[nodiscard]] bool reserveWorkSpace(LogLinearState& state, frame::Report& report,
-                                    ReserveMode mode, std::int32_t amount);
+[[nodiscard]] bool reserveWorkSpace(LogLinearState& state, frame::Report& report, ReserveMode mode,
+                                    std::int32_t amount);
 
 }  // namespace loglinear

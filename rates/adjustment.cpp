@@ -25,8 +25,9 @@ struct Sizes {
 
 // One record group per composition category with its J taus.
 template <class Real>
-void writeTauSection(const frame::Layout& heading, const Matrix<Real, kMaxCompositions, kMaxGroups>& tau,
-                     const TableDims& dims, frame::Report& report) {
+void writeTauSection(const frame::Layout& heading,
+                     const Matrix<Real, kMaxCompositions, kMaxGroups>& tau, const TableDims& dims,
+                     frame::Report& report) {
   static const frame::Layout kTauLine{"(/' COMP LEVEL =',2X,I3,10F10.3)"};
   report.write(heading);
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c) {
@@ -36,7 +37,8 @@ void writeTauSection(const frame::Layout& heading, const Matrix<Real, kMaxCompos
 
 // log(c,g,d) := ln in(c,g,d) for every cell in use.
 template <class Real>
-void storeLogs(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& log, const TableDims& dims) {
+void storeLogs(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& log,
+               const TableDims& dims) {
   using P = Precision<Real>;
   for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
@@ -47,8 +49,10 @@ void storeLogs(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& log
 // The logarithms of `in`: `known` when the caller holds them, else those that
 // storeLogs writes to `log`.
 template <class Real>
-const BasicThreeWayTable<Real>& logsOf(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& log,
-                                       const BasicThreeWayTable<Real>* known, const TableDims& dims) {
+const BasicThreeWayTable<Real>& logsOf(const BasicThreeWayTable<Real>& in,
+                                       BasicThreeWayTable<Real>& log,
+                                       const BasicThreeWayTable<Real>* known,
+                                       const TableDims& dims) {
   if (known != nullptr) return *known;
   storeLogs(in, log, dims);
   return log;
@@ -72,15 +76,18 @@ void sumLevelTotals(AdjustmentWork<Real>& w, const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
   for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-    for (std::int32_t c = 1; c <= dims.CompositionCount; ++c) w.DS[d] = P::store(E(w.DS[d]) + w.CD(c, d));
+    for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
+      w.DS[d] = P::store(E(w.DS[d]) + w.CD(c, d));
 }
 
 // M(c,g) += log over d; A(c) += M over g; B(g) += M over c.
 template <class Real>
-void sumCompositionGroup(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w, const TableDims& dims) {
+void sumCompositionGroup(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w,
+                         const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
-  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount,
+                     K = dims.DependentLevelCount;
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
       for (std::int32_t d = 1; d <= K; ++d) w.M(c, g) = P::store(E(w.M(c, g)) + log(c, g, d));
@@ -89,10 +96,12 @@ void sumCompositionGroup(const BasicThreeWayTable<Real>& log, AdjustmentWork<Rea
 
 // CD(c,d) += log over g; DS(d) += CD over c; GD(g,d) += log over c.
 template <class Real>
-void sumLevelMargins(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w, const TableDims& dims) {
+void sumLevelMargins(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w,
+                     const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
-  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount,
+                     K = dims.DependentLevelCount;
   // The sums of the levels of a composition, and of a group, run side by
   // side; each still adds its terms in the order of its index.
   for (std::int32_t c = 1; c <= I; ++c)
@@ -124,7 +133,8 @@ void clearCompositionGroup(AdjustmentWork<Real>& w, const TableDims& dims) {
 }
 
 template <class Real>
-void crudeRates(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out, const TableDims& dims) {
+void crudeRates(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
+                const TableDims& dims) {
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
       for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) out(c, g, d) = in(c, g, d);
@@ -134,11 +144,12 @@ void crudeRates(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& ou
 template <class Real>
 void partialPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
                   BasicThreeWayTable<Real>& log, const BasicThreeWayTable<Real>* knownLogs,
-                  AdjustmentWork<Real>& w, const TableDims& dims, const Sizes<Real>& n, std::int32_t s,
-                  bool noTaus, frame::Report& report) {
+                  AdjustmentWork<Real>& w, const TableDims& dims, const Sizes<Real>& n,
+                  std::int32_t s, bool noTaus, frame::Report& report) {
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
-  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount,
+                     K = dims.DependentLevelCount;
   RoundedSum<Real> sum;
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
@@ -156,8 +167,9 @@ void partialPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& 
   sumCompositionGroup(knownLogs != nullptr ? *knownLogs : log, w, dims);
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g) {
-      Real lambda = s == 0 ? P::store((E(w.M(c, g)) * n.IJ - E(w.B[g]) * n.J - E(w.A[c]) * n.I + w.S) / n.IJK)
-                            : P::store(((E(w.M(c, g)) - w.M(c, s)) * n.I - (E(w.B[g]) - w.B[s])) / n.IK);
+      Real lambda =
+          s == 0 ? P::store((E(w.M(c, g)) * n.IJ - E(w.B[g]) * n.J - E(w.A[c]) * n.I + w.S) / n.IJK)
+                 : P::store(((E(w.M(c, g)) - w.M(c, s)) * n.I - (E(w.B[g]) - w.B[s])) / n.IK);
       w.tau(c, g) = P::store(P::exp(lambda));
     }
   if (!noTaus) {
@@ -180,15 +192,17 @@ void partialPurgeWithInteraction(const BasicThreeWayTable<Real>& in, BasicThreeW
                                  const TableDims& dims, const Sizes<Real>& n, std::int32_t s) {
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
-  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount,
+                     K = dims.DependentLevelCount;
   clearLevelMargins(w, dims);
   const BasicThreeWayTable<Real>& log = logsOf(in, scratch, knownLogs, dims);
   sumLevelMargins(log, w, dims);
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
       for (std::int32_t d = 1; d <= K; ++d) {
-        E exponent = s == 0 ? (E(w.CD(c, d)) * n.IK + E(w.GD(g, d)) * n.JK - E(w.DS[d]) * n.K) / n.IJK
-                              : E(log(c, s, d)) - (E(w.GD(s, d)) - w.GD(g, d)) / n.I;
+        E exponent = s == 0
+                         ? (E(w.CD(c, d)) * n.IK + E(w.GD(g, d)) * n.JK - E(w.DS[d]) * n.K) / n.IJK
+                         : E(log(c, s, d)) - (E(w.GD(s, d)) - w.GD(g, d)) / n.I;
         out(c, g, d) = P::store(P::exp(exponent));
       }
 }
@@ -196,12 +210,13 @@ void partialPurgeWithInteraction(const BasicThreeWayTable<Real>& in, BasicThreeW
 // Type 3: the marginal composition-group association removed; out := in / tau,
 // the taus kept in M.
 template <class Real>
-void marginalPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out, BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w,
-                   const TableDims& dims, const Sizes<Real>& n, std::int32_t s, bool noTaus,
-                   frame::Report& report) {
+void marginalPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
+                   BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w, const TableDims& dims,
+                   const Sizes<Real>& n, std::int32_t s, bool noTaus, frame::Report& report) {
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
-  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount,
+                     K = dims.DependentLevelCount;
   // The logarithm of each composition-group total (the sum over d) is kept
   // in log(c,g,1).
   for (std::int32_t c = 1; c <= I; ++c)
@@ -219,7 +234,7 @@ void marginalPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>&
     for (std::int32_t g = 1; g <= J; ++g) {
       E v = log(c, g, 1);
       Real lambda = s == 0 ? P::store(v - E(w.B[g]) / n.I - E(w.A[c]) / n.J + E(w.S) / n.IJ)
-                            : P::store(v - log(c, s, 1) - (E(w.B[g]) - w.B[s]) / n.I);
+                           : P::store(v - log(c, s, 1) - (E(w.B[g]) - w.B[s]) / n.I);
       w.M(c, g) = P::store(P::exp(lambda));
     }
   if (!noTaus) {
@@ -235,11 +250,13 @@ void marginalPurge(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>&
 // of the standard group, or without one the groups' mean proportions scaled
 // to the total of group 1.
 template <class Real>
-void directStandardisation(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out, AdjustmentWork<Real>& w,
-                           const TableDims& dims, const Sizes<Real>& n, std::int32_t s) {
+void directStandardisation(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
+                           AdjustmentWork<Real>& w, const TableDims& dims, const Sizes<Real>& n,
+                           std::int32_t s) {
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
-  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount,
+                     K = dims.DependentLevelCount;
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g) {
       w.M(c, g) = Real(0);
@@ -260,17 +277,20 @@ void directStandardisation(const BasicThreeWayTable<Real>& in, BasicThreeWayTabl
   }
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g)
-      for (std::int32_t d = 1; d <= K; ++d) out(c, g, d) = P::store(E(in(c, g, d)) * w.A[c] / w.M(c, g));
+      for (std::int32_t d = 1; d <= K; ++d)
+        out(c, g, d) = P::store(E(in(c, g, d)) * w.A[c] / w.M(c, g));
 }
 
 // S, M(c,g), CD(c,d) and GD(g,d) of the logarithms in one pass, each sum
 // adding its terms in the order of the separate sums above (S over c, then
 // g, then d; M over d; CD over g; GD over c), then A, B and DS.
 template <class Real>
-void sumLogMargins(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w, const TableDims& dims) {
+void sumLogMargins(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w,
+                   const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
-  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount,
+                     K = dims.DependentLevelCount;
   clearCompositionGroup(w, dims);
   clearLevelMargins(w, dims);
   Real total = 0;
@@ -295,19 +315,20 @@ void sumLogMargins(const BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& w,
 // removed as well.
 template <class Real>
 void removeThreeFactorTerm(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
-                           BasicThreeWayTable<Real>& scratch, const BasicThreeWayTable<Real>* knownLogs,
-                           AdjustmentWork<Real>& w, const TableDims& dims, const Sizes<Real>& n,
-                           std::int32_t s) {
+                           BasicThreeWayTable<Real>& scratch,
+                           const BasicThreeWayTable<Real>* knownLogs, AdjustmentWork<Real>& w,
+                           const TableDims& dims, const Sizes<Real>& n, std::int32_t s) {
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
-  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount,
+                     K = dims.DependentLevelCount;
   const BasicThreeWayTable<Real>& log = logsOf(in, scratch, knownLogs, dims);
   sumLogMargins(log, w, dims);
   // The mean of no logarithms (a table without cells) is taken as 0.
   w.S = n.IJK == 0 ? Real(0) : P::store(E(w.S) / n.IJK);
   // Each quotient of a margin is formed once, not once per cell; theta keeps
   // its order of terms.
-  std::array<E, kMaxLevels + 1> levelTerm{};  // DS(d) / IJ
+  std::array<E, kMaxLevels + 1> levelTerm{};         // DS(d) / IJ
   Matrix<E, kMaxGroups, kMaxLevels> groupLevelTerm;  // GD(g,d) / I, or its difference to s
   for (std::int32_t d = 1; d <= K; ++d) levelTerm[d] = E(w.DS[d]) / n.IJ;
   for (std::int32_t g = 1; g <= J; ++g)
@@ -341,8 +362,8 @@ void removeThreeFactorTerm(const BasicThreeWayTable<Real>& in, BasicThreeWayTabl
 template <class Real>
 void adjustTable(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
                  BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& work, const TableDims& dims,
-                 std::int32_t rateType, std::int32_t standardGroup, bool noTaus, frame::Report& report,
-                 const BasicThreeWayTable<Real>* knownLogs) {
+                 std::int32_t rateType, std::int32_t standardGroup, bool noTaus,
+                 frame::Report& report, const BasicThreeWayTable<Real>* knownLogs) {
   if (rateType == 0) {
     crudeRates(in, out, dims);
     return;
@@ -370,11 +391,13 @@ void adjustTable(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& o
 }
 
 template <class Real>
-void rescaleGroupTotals(BasicThreeWayTable<Real>& table, const std::array<Real, kMaxGroups + 1>& groupTotals,
+void rescaleGroupTotals(BasicThreeWayTable<Real>& table,
+                        const std::array<Real, kMaxGroups + 1>& groupTotals,
                         const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename Precision<Real>::Eval;
-  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount,
+                     K = dims.DependentLevelCount;
   if (I < 1) return;
   // The sum of each group over c, then d; the groups' sums run side by side.
   std::array<E, kMaxGroups + 1> sum{};
@@ -390,13 +413,14 @@ void rescaleGroupTotals(BasicThreeWayTable<Real>& table, const std::array<Real, 
   }
 }
 
-template void adjustTable(const ThreeWayTable&, ThreeWayTable&, ThreeWayTable&, AdjustmentWork<float>&,
-                          const TableDims&, std::int32_t, std::int32_t, bool, frame::Report&,
-                          const ThreeWayTable*);
+template void adjustTable(const ThreeWayTable&, ThreeWayTable&, ThreeWayTable&,
+                          AdjustmentWork<float>&, const TableDims&, std::int32_t, std::int32_t,
+                          bool, frame::Report&, const ThreeWayTable*);
 template void adjustTable(const ThreeWayTable64&, ThreeWayTable64&, ThreeWayTable64&,
-                          AdjustmentWork<double>&, const TableDims&, std::int32_t, std::int32_t, bool,
-                          frame::Report&, const ThreeWayTable64*);
-template void rescaleGroupTotals(ThreeWayTable&, const std::array<float, kMaxGroups + 1>&, const TableDims&);
+                          AdjustmentWork<double>&, const TableDims&, std::int32_t, std::int32_t,
+                          bool, frame::Report&, const ThreeWayTable64*);
+template void rescaleGroupTotals(ThreeWayTable&, const std::array<float, kMaxGroups + 1>&,
+                                 const TableDims&);
 template void rescaleGroupTotals(ThreeWayTable64&, const std::array<double, kMaxGroups + 1>&,
                                  const TableDims&);
 

@@ -13,13 +13,13 @@ namespace rates {
 // The working storage of adjustTable; its content means nothing between calls.
 template <class Real>
 struct AdjustmentWork {
-  Matrix<Real, kMaxCompositions, kMaxGroups> M;   // (c, g)
+  Matrix<Real, kMaxCompositions, kMaxGroups> M;    // (c, g)
   Matrix<Real, kMaxCompositions, kMaxGroups> tau;  // (c, g), the taus of type 1
-  std::array<Real, kMaxCompositions + 1> A{};     // (c)
-  std::array<Real, kMaxGroups + 1> B{};           // (g)
-  Matrix<Real, kMaxCompositions, kMaxLevels> CD;  // (c, d)
-  Matrix<Real, kMaxGroups, kMaxLevels> GD;        // (g, d)
-  std::array<Real, kMaxLevels + 1> DS{};          // (d)
+  std::array<Real, kMaxCompositions + 1> A{};      // (c)
+  std::array<Real, kMaxGroups + 1> B{};            // (g)
+  Matrix<Real, kMaxCompositions, kMaxLevels> CD;   // (c, d)
+  Matrix<Real, kMaxGroups, kMaxLevels> GD;         // (g, d)
+  std::array<Real, kMaxLevels + 1> DS{};           // (d)
   Real S = 0;
 };
 
@@ -32,12 +32,12 @@ struct AdjustmentWork {
 template <class Real>
 void adjustTable(const BasicThreeWayTable<Real>& in, BasicThreeWayTable<Real>& out,
                  BasicThreeWayTable<Real>& log, AdjustmentWork<Real>& work, const TableDims& dims,
-                 std::int32_t rateType, std::int32_t standardGroup, bool noTaus, frame::Report& report,
-                 const BasicThreeWayTable<Real>* knownLogs = nullptr);
+                 std::int32_t rateType, std::int32_t standardGroup, bool noTaus,
+                 frame::Report& report, const BasicThreeWayTable<Real>* knownLogs = nullptr);
 
 // Scales each group of `table` so that its cells add up to its group total.
 template <class Real>
-void rescaleGroupTotals(BasicThreeWayTable<Real>& table, const std::array<Real, kMaxGroups + 1>& groupTotals,
-                        const TableDims& dims);
+void rescaleGroupTotals(BasicThreeWayTable<Real>& table,
+                        const std::array<Real, kMaxGroups + 1>& groupTotals, const TableDims& dims);
 
 }  // namespace rates

@@ -72,16 +72,16 @@ bool restartFitAfterZero(ThreeWayTable64& fitted, const TableDims& dims) {
 // the replicate's cell changed, and the fit's observed margins are its
 // margins; the fit goes to the adjustment as it stands.  `fitDone` tells
 // that a replicate's fit has left the fitted table and its CG margin.
-void runReplicate(const RateState& s, ReplicateWork& r, bool knownLogs, bool& fitDone, float tolerance,
-                  std::int32_t maxIterations, frame::Report& report) {
+void runReplicate(const RateState& s, ReplicateWork& r, bool knownLogs, bool& fitDone,
+                  float tolerance, std::int32_t maxIterations, frame::Report& report) {
   const bool fits = s.Options.UseNoThreeFactorFits;
   if (fits) {
     const bool marginKnown = !restartFitAfterZero(r.fittedTable, s.Dims) && fitDone;
     fitToObservedMargins(r.fittedTable, r.fit, s.Dims, tolerance, maxIterations, marginKnown);
     fitDone = true;
   }
-  adjustTable(fits ? r.fittedTable : r.workingTable, r.adjustedTable, r.logTable, r.adjustment, s.Dims,
-              s.RateType, s.StandardGroup, true, report, knownLogs ? &r.cellLogs : nullptr);
+  adjustTable(fits ? r.fittedTable : r.workingTable, r.adjustedTable, r.logTable, r.adjustment,
+              s.Dims, s.RateType, s.StandardGroup, true, report, knownLogs ? &r.cellLogs : nullptr);
   rescaleGroupTotals(r.adjustedTable, r.groupTotals, s.Dims);
   computeRatesAndContrasts(r.adjustedTable, {r.rates, r.logRates, r.contrasts, r.logContrasts},
                            s.ContrastCoefficients, r.groupTotals, s.Dims, s.ContrastCount);
@@ -102,8 +102,8 @@ void storeCellLogs(const ThreeWayTable64& table, ThreeWayTable64& logs, const Ta
         logs(c, g, d) = Precision<double>::log(table(c, g, d));
 }
 
-void writeJackknifeSections(const JackknifeSums& j, const TableDims& dims, std::int32_t contrastCount,
-                            frame::Report& report) {
+void writeJackknifeSections(const JackknifeSums& j, const TableDims& dims,
+                            std::int32_t contrastCount, frame::Report& report) {
   static const frame::Layout kRateHeading{
       "(//1X,'GROUP  DEPENDENT       RATE    STDDEV RATE     LOG-RATE     STDDEV LOG-RATE'/)"};
   static const frame::Layout kRateLine{"(1X,I5,2X,I9,1X,F10.4,5X,F10.4,3X,F10.4,10X,F10.4)"};
@@ -135,7 +135,8 @@ void computeJackknifeDeviations(const RateState& s, AnalysisWork& work, float to
   report.write(frame::kSeparatorRuleAfterEmpty);
   report.write(kHeading);
 
-  const std::int32_t I = s.Dims.CompositionCount, J = s.Dims.RateGroupCount, K = s.Dims.DependentLevelCount;
+  const std::int32_t I = s.Dims.CompositionCount, J = s.Dims.RateGroupCount,
+                     K = s.Dims.DependentLevelCount;
   const bool fits = s.Options.UseNoThreeFactorFits;
   JackknifeSums& j = work.jackknife;
   ReplicateWork& r = work.replicates;

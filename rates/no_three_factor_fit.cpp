@@ -36,7 +36,8 @@ template <class Real>
 void scaleToCompGroup(BasicThreeWayTable<Real>& f, FitWork<Real>& w, const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename P::Eval;
-  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount,
+                     K = dims.DependentLevelCount;
   CompGroupFactors<Real> factor;
   for (std::int32_t c = 1; c <= I; ++c)
     for (std::int32_t g = 1; g <= J; ++g) factor.set(g, c, w.observedCG(c, g), w.fittedCG(c, g));
@@ -58,7 +59,8 @@ template <class Real>
 void scaleToCompDep(BasicThreeWayTable<Real>& f, FitWork<Real>& w, const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename P::Eval;
-  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount,
+                     K = dims.DependentLevelCount;
   std::array<E, kMaxGroups + 1> sum;
   for (std::int32_t d = 1; d <= K; ++d) {
     for (std::int32_t g = 1; g <= J; ++g) sum[g] = 0;
@@ -81,7 +83,8 @@ template <class Real>
 void scaleToGroupDep(BasicThreeWayTable<Real>& f, FitWork<Real>& w, const TableDims& dims) {
   using P = Precision<Real>;
   using E = typename P::Eval;
-  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount,
+                     K = dims.DependentLevelCount;
   Matrix<E, kMaxGroups, kMaxCompositions> sum;
   sum.fill(0);
   for (std::int32_t d = 1; d <= K; ++d)
@@ -123,8 +126,9 @@ Real compGroupDeviation(const FitWork<Real>& w, const TableDims& dims) {
   return P::store(E(sum.value) / cells);
 }
 
-void writeFitStatistics(const ThreeWayTable& observed, const ThreeWayTable& fitted, const TableDims& dims,
-                        std::int32_t cycles, float deviation, frame::Report& report) {
+void writeFitStatistics(const ThreeWayTable& observed, const ThreeWayTable& fitted,
+                        const TableDims& dims, std::int32_t cycles, float deviation,
+                        frame::Report& report) {
   frame::RoundedSum<float> total, absolute, pearson, likelihood;
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
@@ -155,7 +159,8 @@ void writeFitStatistics(const ThreeWayTable& observed, const ThreeWayTable& fitt
       "(//' FIT STATISTICS FOR MODEL OF NO 3-FACTOR INTERACTION:  '/' PEARSON     =',F20.5/"
       "' LIKELIHOOD-RATIO=',F20.5/' INDEX OF DISSIMILARITY=',F12.6/' DEGREES OF FREEDOM=',I6/"
       "' ITERATIONS  =',I6/' DEVIATION   = ',F10.7//)"};
-  report.write(kStatistics, {pearson.value, likelihoodRatio, dissimilarity, degrees, cycles, deviation});
+  report.write(kStatistics,
+               {pearson.value, likelihoodRatio, dissimilarity, degrees, cycles, deviation});
 }
 
 }  // namespace
@@ -165,7 +170,8 @@ void sumCompGroupMargin(const BasicThreeWayTable<Real>& table, CompGroupMargin<R
                         const TableDims& dims) {
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
-      margin(c, g) = sumLine<Real>(dims.DependentLevelCount, [&](std::int32_t k) { return table(c, g, k); });
+      margin(c, g) =
+          sumLine<Real>(dims.DependentLevelCount, [&](std::int32_t k) { return table(c, g, k); });
 }
 
 template <class Real>
@@ -173,7 +179,8 @@ void sumCompDepMargin(const BasicThreeWayTable<Real>& table, CompDepMargin<Real>
                       const TableDims& dims) {
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-      margin(c, d) = sumLine<Real>(dims.RateGroupCount, [&](std::int32_t j) { return table(c, j, d); });
+      margin(c, d) =
+          sumLine<Real>(dims.RateGroupCount, [&](std::int32_t j) { return table(c, j, d); });
 }
 
 template <class Real>
@@ -181,29 +188,33 @@ void sumGroupDepMargin(const BasicThreeWayTable<Real>& table, GroupDepMargin<Rea
                        const TableDims& dims) {
   for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
     for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
-      margin(g, d) = sumLine<Real>(dims.CompositionCount, [&](std::int32_t i) { return table(i, g, d); });
+      margin(g, d) =
+          sumLine<Real>(dims.CompositionCount, [&](std::int32_t i) { return table(i, g, d); });
 }
 
 template <class Real>
-void sumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims) {
+void sumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work,
+                        const TableDims& dims) {
   sumCompGroupMargin(table, work.observedCG, dims);
   sumCompDepMargin(table, work.observedCD, dims);
   sumGroupDepMargin(table, work.observedGD, dims);
 }
 
 template <class Real>
-void resumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims,
-                          std::int32_t c, std::int32_t g, std::int32_t d) {
+void resumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work,
+                          const TableDims& dims, std::int32_t c, std::int32_t g, std::int32_t d) {
   work.observedCG(c, g) =
       sumLine<Real>(dims.DependentLevelCount, [&](std::int32_t k) { return table(c, g, k); });
-  work.observedCD(c, d) = sumLine<Real>(dims.RateGroupCount, [&](std::int32_t j) { return table(c, j, d); });
-  work.observedGD(g, d) = sumLine<Real>(dims.CompositionCount, [&](std::int32_t i) { return table(i, g, d); });
+  work.observedCD(c, d) =
+      sumLine<Real>(dims.RateGroupCount, [&](std::int32_t j) { return table(c, j, d); });
+  work.observedGD(g, d) =
+      sumLine<Real>(dims.CompositionCount, [&](std::int32_t i) { return table(i, g, d); });
 }
 
 template <class Real>
 FitOutcome<Real> fitToObservedMargins(BasicThreeWayTable<Real>& fitted, FitWork<Real>& work,
-                                      const TableDims& dims, float tolerance, std::int32_t maxIterations,
-                                      bool fittedMarginKnown) {
+                                      const TableDims& dims, float tolerance,
+                                      std::int32_t maxIterations, bool fittedMarginKnown) {
   FitOutcome<Real> outcome{maxIterations, 0, false};
   // Each cycle ends with the CG margin of the fitted table, which the next
   // one starts from.
@@ -226,20 +237,24 @@ void fitNoThreeFactorModel(ThreeWayTable& working, ThreeWayTable& fitted, FitWor
                            const TableDims& dims, float tolerance, std::int32_t maxIterations,
                            frame::Report& report) {
   sumObservedMargins(working, work, dims);
-  const FitOutcome<float> outcome = fitToObservedMargins(fitted, work, dims, tolerance, maxIterations, false);
+  const FitOutcome<float> outcome =
+      fitToObservedMargins(fitted, work, dims, tolerance, maxIterations, false);
   writeFitStatistics(working, fitted, dims, outcome.cycles, outcome.deviation, report);
   if (!outcome.converged) {
     static const frame::Layout kTwoEmpty{"(//)"};
-    report.warningBlock({{"  THE ALGORITHM DID NOT CONVERGE FOR MODEL OF NO 3-FACTOR INTERACTION"}});
+    report.warningBlock(
+        {{"  THE ALGORITHM DID NOT CONVERGE FOR MODEL OF NO 3-FACTOR INTERACTION"}});
     report.write(kTwoEmpty);
   }
   for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
-      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) working(c, g, d) = fitted(c, g, d);
+      for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
+        working(c, g, d) = fitted(c, g, d);
 }
 
 template <class Real>
-bool observedMarginHasZero(const FitWork<Real>& work, const TableDims& dims, std::int32_t rateType) {
+bool observedMarginHasZero(const FitWork<Real>& work, const TableDims& dims,
+                           std::int32_t rateType) {
   for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
     for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
       if (!(work.observedGD(g, d) > 0)) return true;
@@ -274,10 +289,10 @@ template void sumCompGroupMargin(const ThreeWayTable&, CompGroupMargin<float>&, 
 template void sumCompDepMargin(const ThreeWayTable&, CompDepMargin<float>&, const TableDims&);
 template void sumGroupDepMargin(const ThreeWayTable&, GroupDepMargin<float>&, const TableDims&);
 template void sumObservedMargins(const ThreeWayTable64&, FitWork<double>&, const TableDims&);
-template void resumObservedMargins(const ThreeWayTable64&, FitWork<double>&, const TableDims&, std::int32_t,
-                                   std::int32_t, std::int32_t);
-template FitOutcome<double> fitToObservedMargins(ThreeWayTable64&, FitWork<double>&, const TableDims&, float,
-                                                 std::int32_t, bool);
+template void resumObservedMargins(const ThreeWayTable64&, FitWork<double>&, const TableDims&,
+                                   std::int32_t, std::int32_t, std::int32_t);
+template FitOutcome<double> fitToObservedMargins(ThreeWayTable64&, FitWork<double>&,
+                                                 const TableDims&, float, std::int32_t, bool);
 template bool observedMarginHasZero(const FitWork<double>&, const TableDims&, std::int32_t);
 
 }  // namespace rates

@@ -38,13 +38,14 @@ struct FitWork {
 
 // The margins of the observed table in `work`.
 template <class Real>
-void sumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims);
+void sumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work,
+                        const TableDims& dims);
 
 // The observed margins through cell (c, g, d) summed again, after that cell
 // of `table` changed; each sum is formed as sumObservedMargins forms it.
 template <class Real>
-void resumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work, const TableDims& dims,
-                          std::int32_t c, std::int32_t g, std::int32_t d);
+void resumObservedMargins(const BasicThreeWayTable<Real>& table, FitWork<Real>& work,
+                          const TableDims& dims, std::int32_t c, std::int32_t g, std::int32_t d);
 
 template <class Real>
 struct FitOutcome {
@@ -58,8 +59,8 @@ struct FitOutcome {
 // `work` is that of `fitted` already (as a fit leaves it).
 template <class Real>
 FitOutcome<Real> fitToObservedMargins(BasicThreeWayTable<Real>& fitted, FitWork<Real>& work,
-                                      const TableDims& dims, float tolerance, std::int32_t maxIterations,
-                                      bool fittedMarginKnown);
+                                      const TableDims& dims, float tolerance,
+                                      std::int32_t maxIterations, bool fittedMarginKnown);
 
 // Fits the model to `working` in `fitted`, starting from what `fitted`
 // holds, writes the fit statistics and, when the fit did not converge, the

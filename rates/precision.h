@@ -39,8 +39,10 @@ struct Precision<double> {
     return std::log(x);
   }
   static double exp(double x) {
-    if (std::isnan(x)) [[unlikely]] frame::mathFailure(frame::MathError::Domain, "exp");
-    if (x > kExpLimit) [[unlikely]] frame::mathFailure(frame::MathError::Overflow, "exp");
+    if (std::isnan(x)) [[unlikely]]
+      frame::mathFailure(frame::MathError::Domain, "exp");
+    if (x > kExpLimit) [[unlikely]]
+      frame::mathFailure(frame::MathError::Overflow, "exp");
     return std::exp(x);
   }
 };

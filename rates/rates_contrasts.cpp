@@ -14,7 +14,8 @@ void computeRatesAndContrasts(const BasicThreeWayTable<Real>& table, RateResults
                               std::int32_t contrastCount) {
   using P = Precision<Real>;
   using E = typename P::Eval;
-  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount, K = dims.DependentLevelCount;
+  const std::int32_t I = dims.CompositionCount, J = dims.RateGroupCount,
+                     K = dims.DependentLevelCount;
   // The total of each group over c, then d, and the sum of each group and
   // level over c, in one pass; each sum adds its terms in that order.
   std::array<RoundedSum<Real>, kMaxGroups + 1> total{};
@@ -47,11 +48,14 @@ void computeRatesAndContrasts(const BasicThreeWayTable<Real>& table, RateResults
     }
 }
 
-template void computeRatesAndContrasts(const ThreeWayTable&, RateResults<float>, const ContrastGroupMatrix&,
-                                       std::array<float, kMaxGroups + 1>&, const TableDims&, std::int32_t);
+template void computeRatesAndContrasts(const ThreeWayTable&, RateResults<float>,
+                                       const ContrastGroupMatrix&,
+                                       std::array<float, kMaxGroups + 1>&, const TableDims&,
+                                       std::int32_t);
 template void computeRatesAndContrasts(const ThreeWayTable64&, RateResults<double>,
-                                       const ContrastGroupMatrix&, std::array<double, kMaxGroups + 1>&,
-                                       const TableDims&, std::int32_t);
+                                       const ContrastGroupMatrix&,
+                                       std::array<double, kMaxGroups + 1>&, const TableDims&,
+                                       std::int32_t);
 
 void writeRateSection(const GroupLevelMatrix& rates, const GroupLevelMatrix& logRates,
                       const TableDims& dims, frame::Report& report) {
@@ -64,8 +68,9 @@ void writeRateSection(const GroupLevelMatrix& rates, const GroupLevelMatrix& log
       report.write(kLine, {g, d, rates(g, d), logRates(g, d)});
 }
 
-void writeContrastSection(const ContrastLevelMatrix& contrasts, const ContrastLevelMatrix& logContrasts,
-                          const TableDims& dims, std::int32_t contrastCount, frame::Report& report) {
+void writeContrastSection(const ContrastLevelMatrix& contrasts,
+                          const ContrastLevelMatrix& logContrasts, const TableDims& dims,
+                          std::int32_t contrastCount, frame::Report& report) {
   static const frame::Layout kHeading{
       "(//1X,'CONTRAST NO.  DEPENDENT          CONTRAST          LOG-CONTRAST'/)"};
   static const frame::Layout kLine{"(1X,I9,5X,I9,F18.4,F22.4)"};

@@ -30,7 +30,8 @@ void computeRatesAndContrasts(const BasicThreeWayTable<Real>& table, RateResults
 
 void writeRateSection(const GroupLevelMatrix& rates, const GroupLevelMatrix& logRates,
                       const TableDims& dims, frame::Report& report);
-void writeContrastSection(const ContrastLevelMatrix& contrasts, const ContrastLevelMatrix& logContrasts,
-                          const TableDims& dims, std::int32_t contrastCount, frame::Report& report);
+void writeContrastSection(const ContrastLevelMatrix& contrasts,
+                          const ContrastLevelMatrix& logContrasts, const TableDims& dims,
+                          std::int32_t contrastCount, frame::Report& report);
 
 }  // namespace rates

@@ -10,19 +10,23 @@ namespace rates {
 
 namespace {
 
-void writeInputSummary(const RateState& s, const frame::CommonSettings& settings, frame::Report& report) {
+void writeInputSummary(const RateState& s, const frame::CommonSettings& settings,
+                       frame::Report& report) {
   static const frame::Layout kSummary{
       "(/' INPUT DATA HAS: '/'     COMPOSITION CATEGORIES............',I3/"
       "'     GROUPS............................',I3/'     LEVELS OF DEPENDENT VARIABLE......',I3//"
       "'  OPTIONS SPECIFIED FOR RUN: (1=YES)'/'     SUPPRESS FREQUENCIES..............',I3/"
       "'     SUPPRESS TAUS AND LAMBDAS.........',I3/'     USE FITS FROM NO 3-FACTOR MODEL...',I3/"
-      "'     TOLERANCE LEVEL SPECIFIED.........',F10.7/'     MAX NUMBER OF ITERATIONS..........',I6/"
-      "'     JACKKNIFE CALCULATION OF VARIANCE.',I3/'     NUMBER OF CONTRASTS = ............',I3//)"};
+      "'     TOLERANCE LEVEL SPECIFIED.........',F10.7/'     MAX NUMBER OF "
+      "ITERATIONS..........',I6/"
+      "'     JACKKNIFE CALCULATION OF VARIANCE.',I3/'     NUMBER OF CONTRASTS = "
+      "............',I3//)"};
   auto flag = [](bool on) { return static_cast<std::int32_t>(on ? 1 : 0); };
-  report.write(kSummary, {s.Dims.CompositionCount, s.Dims.RateGroupCount, s.Dims.DependentLevelCount,
-                          flag(s.Options.SuppressFrequencies), flag(s.Options.SuppressTaus),
-                          flag(s.Options.UseNoThreeFactorFits), settings.Tolerance32,
-                          settings.MaxIterations, flag(s.Options.JackknifeVariance), s.ContrastCount});
+  report.write(kSummary,
+               {s.Dims.CompositionCount, s.Dims.RateGroupCount, s.Dims.DependentLevelCount,
+                flag(s.Options.SuppressFrequencies), flag(s.Options.SuppressTaus),
+                flag(s.Options.UseNoThreeFactorFits), settings.Tolerance32, settings.MaxIterations,
+                flag(s.Options.JackknifeVariance), s.ContrastCount});
 }
 
 // The working table from the observed one; a cell not above 0 becomes 0.5
@@ -56,7 +60,8 @@ void sumGroupTotals(RateState& s) {
   for (std::int32_t g = 1; g <= s.Dims.RateGroupCount; ++g) {
     frame::RoundedSum<float> total;
     for (std::int32_t c = 1; c <= s.Dims.CompositionCount; ++c)
-      for (std::int32_t d = 1; d <= s.Dims.DependentLevelCount; ++d) total += s.WorkingTable(c, g, d);
+      for (std::int32_t d = 1; d <= s.Dims.DependentLevelCount; ++d)
+        total += s.WorkingTable(c, g, d);
     s.GroupTotals[g] = total.value;
   }
 }
@@ -92,7 +97,8 @@ void writeCellFrequencies(const RateState& s, frame::Report& report) {
     report.write(kGroup, {g});
     report.write(kLevels);
     for (std::int32_t c = 1; c <= s.Dims.CompositionCount; ++c) {
-      for (std::int32_t d = 1; d <= s.Dims.DependentLevelCount; ++d) row[d - 1] = s.AdjustedTable(c, g, d);
+      for (std::int32_t d = 1; d <= s.Dims.DependentLevelCount; ++d)
+        row[d - 1] = s.AdjustedTable(c, g, d);
       report.write(kRow, {c, std::span<const float>(row.data(), s.Dims.DependentLevelCount)});
     }
     report.write(kTotal, {s.GroupTotals[g]});
@@ -120,10 +126,12 @@ frame::Flow runRateAnalysis(RateState& s, AnalysisWork& work, frame::Frame& fram
   if (s.Options.UseNoThreeFactorFits) {
     // A negative cell keeps the margins positive but makes the fit diverge.
     if (hasNegativeCell(s.WorkingTable, s.Dims)) {
-      return frame.fatal({{"  NEGATIVE COUNTS IN TABLE: RATES CANNOT BE COMPUTED FROM NO 3-FACTOR FITS."}});
+      return frame.fatal(
+          {{"  NEGATIVE COUNTS IN TABLE: RATES CANNOT BE COMPUTED FROM NO 3-FACTOR FITS."}});
     }
     if (hasZeroMargin(s.WorkingTable, work.fit, s.Dims, s.RateType)) {
-      return frame.fatal({{"  ZERO MARGIN IN TABLE: RATES CANNOT BE COMPUTED FROM NO 3-FACTOR FITS."}});
+      return frame.fatal(
+          {{"  ZERO MARGIN IN TABLE: RATES CANNOT BE COMPUTED FROM NO 3-FACTOR FITS."}});
     }
     s.FittedTable.fill(1.0f);
     fitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.fit, s.Dims, settings.Tolerance32,

@@ -26,8 +26,8 @@ struct TableDims {
 // A 150 x 10 x 10 table of reals indexed (c, g, d) from 1, the composition
 // varying fastest, then the group, then the level.
 template <class Real>
-using BasicThreeWayTable =
-    frame::FixedArray<Real, frame::IndexOrder::FirstFastest, kMaxCompositions, kMaxGroups, kMaxLevels>;
+using BasicThreeWayTable = frame::FixedArray<Real, frame::IndexOrder::FirstFastest,
+                                             kMaxCompositions, kMaxGroups, kMaxLevels>;
 
 // The module's tables are 32-bit; the jackknife replicates run in 64 bits.
 using ThreeWayTable = BasicThreeWayTable<float>;

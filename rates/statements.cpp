@@ -28,12 +28,23 @@ void RateAdjustmentModule::resetOptions() { state_.Options = RateOptions{}; }
 void RateAdjustmentModule::setOption(int digit) {
   RateOptions& o = state_.Options;
   switch (digit) {
-    case 1: o.SuppressFrequencies = true; break;
-    case 2: o.SuppressTaus = true; break;
-    case 3: o.UseNoThreeFactorFits = true; break;
-    case 4: o.JackknifeVariance = true; break;
-    case 5: o.SuppressZeroNotices = true; break;
-    default: break;
+    case 1:
+      o.SuppressFrequencies = true;
+      break;
+    case 2:
+      o.SuppressTaus = true;
+      break;
+    case 3:
+      o.UseNoThreeFactorFits = true;
+      break;
+    case 4:
+      o.JackknifeVariance = true;
+      break;
+    case 5:
+      o.SuppressZeroNotices = true;
+      break;
+    default:
+      break;
   }
 }
 
@@ -41,7 +52,8 @@ frame::Flow RateAdjustmentModule::table(const frame::StatementLine& line, frame:
   TableDims dims;
   state_.TableGiven = true;
   // Each token fills the first count still 0; a token of 0 leaves it open.
-  std::int32_t* counts[] = {&dims.CompositionCount, &dims.RateGroupCount, &dims.DependentLevelCount};
+  std::int32_t* counts[] = {&dims.CompositionCount, &dims.RateGroupCount,
+                            &dims.DependentLevelCount};
   for (std::int32_t value : frame::scanBlankDelimitedTokens(line, 6)) {
     for (std::int32_t* count : counts) {
       if (*count == 0) {
@@ -73,7 +85,8 @@ frame::Flow RateAdjustmentModule::data(const frame::StatementLine& line, frame::
   auto readOrder = [&](auto visit) {
     for (std::int32_t g = 1; g <= dims.RateGroupCount; ++g)
       for (std::int32_t c = 1; c <= dims.CompositionCount; ++c)
-        for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d) visit(state_.ObservedTable(c, g, d));
+        for (std::int32_t d = 1; d <= dims.DependentLevelCount; ++d)
+          visit(state_.ObservedTable(c, g, d));
   };
   if (!frame::readDataValuesInOrder(frame, line, 5, state_.ReadScratch, readOrder, true)) {
     return frame::Flow::Close;

@@ -75,7 +75,8 @@ std::string maskClock(const std::string& text) {
 }
 
 // The first differing line, for the failure message.
-void showDifference(const std::string& what, const std::string& expected, const std::string& actual) {
+void showDifference(const std::string& what, const std::string& expected,
+                    const std::string& actual) {
   std::istringstream e(expected), a(actual);
   std::string le, la;
   int n = 0;
@@ -85,9 +86,9 @@ void showDifference(const std::string& what, const std::string& expected, const 
     bool ha = static_cast<bool>(std::getline(a, la));
     if (!he && !ha) break;
     if (!he || !ha || le != la) {
-      std::cerr << what << " differs at line " << n << ":\n  expected: "
-                << (he ? "[" + le + "]" : "<end>") << "\n  actual:   "
-                << (ha ? "[" + la + "]" : "<end>") << "\n";
+      std::cerr << what << " differs at line " << n
+                << ":\n  expected: " << (he ? "[" + le + "]" : "<end>")
+                << "\n  actual:   " << (ha ? "[" + la + "]" : "<end>") << "\n";
       break;
     }
   }
@@ -123,7 +124,8 @@ int main(int argc, char** argv) {
     while (std::getline(in, a)) {
       for (auto [key, value] : {std::pair<std::string, std::string>{"{cmd}", name + ".cmd"},
                                 {"{report}", name + ".out"}}) {
-        for (std::size_t p; (p = a.find(key)) != std::string::npos;) a.replace(p, key.size(), value);
+        for (std::size_t p; (p = a.find(key)) != std::string::npos;)
+          a.replace(p, key.size(), value);
       }
       args.push_back(a);
     }
@@ -214,7 +216,9 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (ok) fs::remove_all(work);
-  else std::cerr << "work folder kept: " << work << "\n";
+  if (ok)
+    fs::remove_all(work);
+  else
+    std::cerr << "work folder kept: " << work << "\n";
   return ok ? 0 : 1;
 }

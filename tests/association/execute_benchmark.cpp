@@ -29,7 +29,8 @@ std::unique_ptr<AssociationState> fullTable(int dimensions) {
     for (int i = 1; i <= kMaxRows; ++i) {
       for (int j = 1; j <= kMaxColumns; ++j) {
         const double association = std::cos(0.3 * i) * std::sin(0.2 * j + 0.1 * k);
-        s->ObservedCounts(i, j, k) = std::round(40.0 * std::exp(association) + (i * 7 + j * 3 + k) % 11);
+        s->ObservedCounts(i, j, k) =
+            std::round(40.0 * std::exp(association) + (i * 7 + j * 3 + k) % 11);
       }
     }
   }
@@ -48,8 +49,8 @@ void benchmarkExecute(benchmark::State& bench) {
     benchmark::DoNotOptimize(state->PearsonByGroup(kMaxGroups + 1));
   }
   bench.counters["time_per_cycle"] = benchmark::Counter(
-      static_cast<double>(kCycles), benchmark::Counter::kIsIterationInvariantRate |
-                                        benchmark::Counter::kInvert);
+      static_cast<double>(kCycles),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(benchmarkExecute)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include "association/fitting.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cfenv>
 #include <cmath>
@@ -11,8 +12,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <sys/wait.h>
 
 #include "association/starting_values.h"
 #include "frame/runtime.h"
@@ -150,7 +149,6 @@ TEST(TestConvergence, MaxDifOverAllCellsAndCopy) {
   EXPECT_FALSE(s->Converged);
 }
 
-
 // Fitted counts near the top of the 64-bit range in group 1 make a Newton
 // sum of that group leave the range.  With the floating-point traps of the
 // programs on, the step must neither trap nor store an infinity: group 1's
@@ -212,8 +210,8 @@ TEST(FittedTotalsDiffer, GapsAgainstTheBound) {
     double tolerance;
     int group, row, column;  // the moved cell
     double shift;
-    bool zeroWeightInRow;    // cell (row, 3 - column % 3) of the group gets weight 0
-    double bigCount;         // added to the moved cell's observed and fitted count
+    bool zeroWeightInRow;  // cell (row, 3 - column % 3) of the group gets weight 0
+    double bigCount;       // added to the moved cell's observed and fitted count
     bool differ;
   };
   const Case cases[] = {
@@ -232,7 +230,8 @@ TEST(FittedTotalsDiffer, GapsAgainstTheBound) {
     for (int k = 1; k <= 2; ++k) {
       for (int i = 1; i <= 3; ++i) {
         for (int j = 1; j <= 3; ++j) {
-          s->FittedCounts(i, j, k) = s->CellWeights(i, j, k) > 0.0 ? s->ObservedCounts(i, j, k) : 0.0;
+          s->FittedCounts(i, j, k) =
+              s->CellWeights(i, j, k) > 0.0 ? s->ObservedCounts(i, j, k) : 0.0;
         }
       }
     }
@@ -252,7 +251,8 @@ TEST(FittedTotalsDiffer, ConvergedFitsWithoutOrthogonalisationPass) {
       s->Dims = {4, 5, 2, dimensions};
       for (int k = 1; k <= 2; ++k) {
         for (int i = 1; i <= 4; ++i) {
-          for (int j = 1; j <= 5; ++j) s->ObservedCounts(i, j, k) = 5 + (7 * i * j + 3 * k * (i + 2 * j)) % 23;
+          for (int j = 1; j <= 5; ++j)
+            s->ObservedCounts(i, j, k) = 5 + (7 * i * j + 3 * k * (i + 2 * j)) % 23;
         }
       }
       auto start = std::make_unique<StartingWork>();
@@ -278,17 +278,19 @@ TEST(FittingCycleDeathTest, DivergingFitEndsWithoutATrap) {
     TableDims dims;
     bool orthogonalize;
   };
-  const Case cases[] = {{{4, 5, 1, 2}, true}, {{4, 5, 1, 2}, false}, {{5, 4, 2, 3}, true},
-                        {{4, 4, 3, 1}, true}};
+  const Case cases[] = {
+      {{4, 5, 1, 2}, true}, {{4, 5, 1, 2}, false}, {{5, 4, 2, 3}, true}, {{4, 4, 3, 1}, true}};
   for (const Case& c : cases) {
     auto run = [&c] {
       auto s = std::make_unique<AssociationState>();
       s->Dims = c.dims;
-      const double pattern[] = {-1, -1, -1, 9, -1, -1, -1, -1, -1, 10, -1, 19, -1, 25, -1, -1, -1, 20, -1, 44};
+      const double pattern[] = {-1, -1, -1, 9,  -1, -1, -1, -1, -1, 10,
+                                -1, 19, -1, 25, -1, -1, -1, 20, -1, 44};
       int n = 0;
       for (int k = 1; k <= c.dims.GroupCount; ++k) {
         for (int i = 1; i <= c.dims.RowCount; ++i) {
-          for (int j = 1; j <= c.dims.ColumnCount; ++j) s->ObservedCounts(i, j, k) = pattern[n++ % 20];
+          for (int j = 1; j <= c.dims.ColumnCount; ++j)
+            s->ObservedCounts(i, j, k) = pattern[n++ % 20];
         }
       }
       auto start = std::make_unique<StartingWork>();
@@ -302,9 +304,12 @@ TEST(FittingCycleDeathTest, DivergingFitEndsWithoutATrap) {
       }
       std::_Exit(0);
     };
-    EXPECT_EXIT(run(), [](int status) {
-      return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
-    }, "(^$)|(exp: OVERFLOW)");
+    EXPECT_EXIT(
+        run(),
+        [](int status) {
+          return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
+        },
+        "(^$)|(exp: OVERFLOW)");
   }
 }
 

@@ -111,16 +111,17 @@ TEST_P(NormalizeScoresCases, UnitLengthsAndOrthogonality) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NormalizeScoresCases,
-    ::testing::Values(NormalizeCase{"OneDimension", {0, 0, 0}, false, 1},
-                      NormalizeCase{"PlainFree", {0, 0, 0}, false, 3},
-                      NormalizeCase{"PlainAllRestricted", {1, 1, 1}, false, 3},
-                      NormalizeCase{"PlainSkipped", {0, 0, 0}, true, 3},
-                      NormalizeCase{"MixedMiddlePivot", {0, 1, 0}, false, 3},
-                      NormalizeCase{"MixedTwoRestricted", {1, 1, 0}, false, 3},
-                      NormalizeCase{"MixedSkipped", {0, 1, 0}, true, 3}),
-    [](const ::testing::TestParamInfo<NormalizeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, NormalizeScoresCases,
+                         ::testing::Values(NormalizeCase{"OneDimension", {0, 0, 0}, false, 1},
+                                           NormalizeCase{"PlainFree", {0, 0, 0}, false, 3},
+                                           NormalizeCase{"PlainAllRestricted", {1, 1, 1}, false, 3},
+                                           NormalizeCase{"PlainSkipped", {0, 0, 0}, true, 3},
+                                           NormalizeCase{"MixedMiddlePivot", {0, 1, 0}, false, 3},
+                                           NormalizeCase{"MixedTwoRestricted", {1, 1, 0}, false, 3},
+                                           NormalizeCase{"MixedSkipped", {0, 1, 0}, true, 3}),
+                         [](const ::testing::TestParamInfo<NormalizeCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(NormalizeScores, MixedCaseProjectsOffThePivotOnly) {
   // MU flags 0, 1, 0: dimension 2 normalised first; 1 and 3 projected off
@@ -161,7 +162,6 @@ TEST(NormalizeScores, ZeroLengthDimensionIsLeftAsItIs) {
   EXPECT_NEAR(inner(s->MU, s->RowWeights, 4, 1, 1, 1), 1.0, 1e-14);
 }
 
-
 // Scores of a diverging fit whose weighted sum of squares leaves the range of
 // a 64-bit real: with the floating-point traps of the programs on, that
 // group's scores are left as they are, and the other group is normalised.
@@ -186,9 +186,9 @@ TEST(NormalizeScores, ScoresBeyondTheRangeOfTheSumsAreLeftAsTheyAre) {
 // beyond it, leaves group 1's scores, main effects and constant as they were
 // for the step; group 2 is centred.
 TEST(CenterScores, ScoresBeyondTheRangeOfTheSumsAreLeftAsTheyAre) {
-  const std::array<std::array<double, 4>, 2> beyond = {{
-      {1e308, 1e308, 1e308, 1e308},             // the weighted sum leaves the range
-      {1.7e308, -1.7e308, 1.7e308, -1.7e308}}};  // the sum is in range, MU(1) - a is not
+  const std::array<std::array<double, 4>, 2> beyond = {
+      {{1e308, 1e308, 1e308, 1e308},              // the weighted sum leaves the range
+       {1.7e308, -1.7e308, 1.7e308, -1.7e308}}};  // the sum is in range, MU(1) - a is not
   for (const auto& scores : beyond) {
     auto s = scoredState();
     for (int i = 1; i <= 4; ++i) s->MU(i, 3, 1) = scores[i - 1];

@@ -44,7 +44,8 @@ void expectLines(const Lines& actual, const Lines& expected) {
 AssociationState pinnedExample() {
   AssociationState s;
   s.Dims = {2, 2, 1, 1};
-  const double l11 = std::log(10.0), l12 = std::log(20.0), l21 = std::log(30.0), l22 = std::log(40.0);
+  const double l11 = std::log(10.0), l12 = std::log(20.0), l21 = std::log(30.0),
+               l22 = std::log(40.0);
   const double c = (l11 + l12 + l21 + l22) / 4;
   s.ConstantTau(1) = c;
   s.RowTau(1, 1) = (l11 + l12) / 2 - c;
@@ -62,7 +63,8 @@ AssociationState pinnedExample() {
 
 TEST(SectionsReport, SaturatedTwoByTwoParameterPage) {
   AssociationState s = pinnedExample();
-  s.AssociationOptions[5] = s.AssociationOptions[6] = s.AssociationOptions[9] = 1;  // one dimension: no effect
+  s.AssociationOptions[5] = s.AssociationOptions[6] = s.AssociationOptions[9] =
+      1;  // one dimension: no effect
   std::int32_t warnings = -1;
   const Lines expected = {
       "1ESTIMATED MODEL PARAMETERS",

@@ -76,7 +76,8 @@ TEST(StartingValues, RowWeightScalesTheResidualRow) {
   // singular vector entries divided by 2.
   for (int m = 1; m <= 2; ++m) {
     double length = 0.0;
-    for (int i = 1; i <= 3; ++i) length += weighted->RowWeights(i, 1) * std::pow(weighted->MU(i, m, 1), 2);
+    for (int i = 1; i <= 3; ++i)
+      length += weighted->RowWeights(i, 1) * std::pow(weighted->MU(i, m, 1), 2);
     EXPECT_NEAR(length, 1.0, 1e-13);
     EXPECT_NEAR(work->leftVectors(m, 2) / 2, weighted->MU(2, m, 1), 1e-15);
   }
@@ -106,7 +107,8 @@ TEST(StartingValues, RestrictedPhiIsTheShareWeightedMean) {
   const double expected = 0.25 * free->PHI(1, 1) + 0.75 * free->PHI(1, 2);
   EXPECT_NEAR(s->PHI(1, 1), expected, 1e-15);
   EXPECT_NEAR(s->PHI(1, 2), expected, 1e-15);
-  EXPECT_NEAR(std::fabs(s->PHI(1, 1) - free->PHI(1, 1)), 0.75 * std::fabs(free->PHI(1, 2) - free->PHI(1, 1)), 1e-14);
+  EXPECT_NEAR(std::fabs(s->PHI(1, 1) - free->PHI(1, 1)),
+              0.75 * std::fabs(free->PHI(1, 2) - free->PHI(1, 1)), 1e-14);
 }
 
 TEST(StartingValues, StructuralZerosLeaveTheGroupTotals) {

@@ -35,8 +35,8 @@ Decomposition decompose(const std::vector<std::vector<double>>& rows) {
     for (int j = 1; j <= n; ++j) d.a(i, j) = rows[i - 1][j - 1];
     d.b(i, i) = 1.0;
   }
-  computeSingularValueDecomposition(d.aStorage.data(), kCapacity, m, n, d.bStorage.data(), kCapacity, m,
-                                    d.s.data(), d.work.data(), d.status);
+  computeSingularValueDecomposition(d.aStorage.data(), kCapacity, m, n, d.bStorage.data(),
+                                    kCapacity, m, d.s.data(), d.work.data(), d.status);
   return d;
 }
 
@@ -97,16 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SvdCase{"OneByOne", {{-2.0}}, SvdStatus::Complete},
         SvdCase{"Diagonal", {{1.0, 0.0}, {0.0, 3.0}}, SvdStatus::Complete},
-        SvdCase{"Square", {{4.0, 1.0, -2.0}, {1.0, 2.0, 0.5}, {-2.0, 0.5, 3.0}}, SvdStatus::Complete},
-        SvdCase{"Tall", {{1, 2, 3}, {4, 5, 6}, {7, 8, 10}, {-1, 0.5, 2}, {3, -2, 1}}, SvdStatus::Complete},
-        SvdCase{"Wide", {{1, 2, 3, 4, 5}, {2, -1, 0, 3, 1}, {0.5, 0.25, -3, 2, 2}}, SvdStatus::Complete},
+        SvdCase{
+            "Square", {{4.0, 1.0, -2.0}, {1.0, 2.0, 0.5}, {-2.0, 0.5, 3.0}}, SvdStatus::Complete},
+        SvdCase{"Tall",
+                {{1, 2, 3}, {4, 5, 6}, {7, 8, 10}, {-1, 0.5, 2}, {3, -2, 1}},
+                SvdStatus::Complete},
+        SvdCase{"Wide",
+                {{1, 2, 3, 4, 5}, {2, -1, 0, 3, 1}, {0.5, 0.25, -3, 2, 2}},
+                SvdStatus::Complete},
         SvdCase{"MoreColumnsThanRows", {{1, 2, 3}, {4, 5, 6}}, SvdStatus::Complete},
         SvdCase{"RankDeficient", {{1, 2, 3}, {4, 5, 6}, {5, 7, 9}}, std::nullopt},
         SvdCase{"ZeroColumn", {{1, 0, 2}, {3, 0, 4}, {5, 0, 7}}, SvdStatus::RankDeficient},
         SvdCase{"ZeroFirstColumns", {{0, 0, 2}, {0, 0, 4}, {0, 0, 7}}, SvdStatus::RankDeficient},
         SvdCase{"ZeroRow", {{1, 2, 3}, {0, 0, 0}, {4, 5, 7}}, SvdStatus::RankDeficient},
         SvdCase{"ZeroFirstRow", {{0, 0}, {1, 2}, {3, 5}}, SvdStatus::Complete},
-        SvdCase{"DoubleCentred", {{0.3, -0.1, -0.2}, {-0.5, 0.2, 0.3}, {0.2, -0.1, -0.1}},
+        SvdCase{"DoubleCentred",
+                {{0.3, -0.1, -0.2}, {-0.5, 0.2, 0.3}, {0.2, -0.1, -0.1}},
                 SvdStatus::RankDeficient},
         SvdCase{"EqualValues", {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}}, SvdStatus::Complete}),
     [](const ::testing::TestParamInfo<SvdCase>& info) { return info.param.name; });
@@ -154,8 +160,8 @@ TEST(Svd, BadDimensionsChangeNothing) {
     Decomposition d;
     d.a(1, 1) = 5.0;
     d.b(1, 1) = 6.0;
-    computeSingularValueDecomposition(d.aStorage.data(), kCapacity, m, n, d.bStorage.data(), kCapacity, 1,
-                                      d.s.data(), d.work.data(), d.status);
+    computeSingularValueDecomposition(d.aStorage.data(), kCapacity, m, n, d.bStorage.data(),
+                                      kCapacity, 1, d.s.data(), d.work.data(), d.status);
     EXPECT_EQ(d.status, SvdStatus::BadDimensions);
     EXPECT_EQ(d.a(1, 1), 5.0);
     EXPECT_EQ(d.b(1, 1), 6.0);
@@ -168,9 +174,9 @@ struct GivensCase {
 };
 
 TEST(Svd, GivensRotationBranches) {
-  for (const GivensCase& g : {GivensCase{3, 4, 5, 0.6, 0.8}, GivensCase{-4, 3, -5, 0.8, -0.6},
-                              GivensCase{0, 0, 0, 1, 0}, GivensCase{0, -2, -2, 0, 1},
-                              GivensCase{5, 0, 5, 1, 0}}) {
+  for (const GivensCase& g :
+       {GivensCase{3, 4, 5, 0.6, 0.8}, GivensCase{-4, 3, -5, 0.8, -0.6}, GivensCase{0, 0, 0, 1, 0},
+        GivensCase{0, -2, -2, 0, 1}, GivensCase{5, 0, 5, 1, 0}}) {
     double a = g.a, c = -9, s = -9;
     computeGivensRotation(a, g.b, c, s);
     EXPECT_DOUBLE_EQ(a, g.r) << g.a << "," << g.b;
@@ -259,8 +265,9 @@ TEST(Svd, DiagonalizationCancelsBehindAZeroDiagonal) {
   struct Bidiagonal {
     std::vector<double> q, e;  // e[0] unused (e(1) is set to 0)
   };
-  for (const Bidiagonal& c : {Bidiagonal{{1, 0, 2}, {0, 1, 1}}, Bidiagonal{{3, 0, 0, 1}, {0, 2, 1, 4}},
-                              Bidiagonal{{2, 1, 0, 5}, {0, 0.5, 3, 1}}}) {
+  for (const Bidiagonal& c :
+       {Bidiagonal{{1, 0, 2}, {0, 1, 1}}, Bidiagonal{{3, 0, 0, 1}, {0, 2, 1, 4}},
+        Bidiagonal{{2, 1, 0, 5}, {0, 0.5, 3, 1}}}) {
     const int n = static_cast<int>(c.q.size());
     std::vector<double> q = c.q, e = c.e;
     std::vector<double> v(n * n, 0.0), b(n * n, 0.0);
@@ -274,13 +281,13 @@ TEST(Svd, DiagonalizationCancelsBehindAZeroDiagonal) {
       for (int j = 1; j <= n; ++j) {
         const double want = i == j ? c.q[i - 1] : (j == i + 1 ? c.e[j - 1] : 0.0);
         double got = 0.0;
-        for (int k = 1; k <= n; ++k) got += b[(k - 1) + n * (i - 1)] * q[k - 1] * v[(j - 1) + n * (k - 1)];
+        for (int k = 1; k <= n; ++k)
+          got += b[(k - 1) + n * (i - 1)] * q[k - 1] * v[(j - 1) + n * (k - 1)];
         EXPECT_NEAR(got, want, 1e-13) << "(" << i << "," << j << ")";
       }
     }
   }
 }
-
 
 // Bidiagonal forms whose superdiagonal the sweeps cannot make negligible by
 // the extended-precision test: the budget of 10 x n sweeps for the whole
@@ -290,7 +297,7 @@ TEST(Svd, DiagonalizationCancelsBehindAZeroDiagonal) {
 // singular value the seven-element case ends differently.
 TEST(Svd, SweepBudgetOfTheWholeCallRunsOut) {
   struct Exhausted {
-    std::vector<double> q, e;       // on entry; e[0] unused
+    std::vector<double> q, e;  // on entry; e[0] unused
     std::vector<double> wantQ, wantE;
     std::vector<double> wantV, wantB;  // V by columns, B by rows; empty: not checked
   };
@@ -327,14 +334,14 @@ TEST(Svd, SweepBudgetOfTheWholeCallRunsOut) {
       EXPECT_EQ(q[i], c.wantQ[i]) << "n = " << n << ", q(" << i + 1 << ")";
       EXPECT_EQ(e[i], c.wantE[i]) << "n = " << n << ", e(" << i + 1 << ")";
     }
-    for (std::size_t x = 0; x < c.wantV.size(); ++x) EXPECT_EQ(v[x], c.wantV[x]) << "V element " << x;
+    for (std::size_t x = 0; x < c.wantV.size(); ++x)
+      EXPECT_EQ(v[x], c.wantV[x]) << "V element " << x;
     for (std::size_t x = 0; x < c.wantB.size(); ++x) {
       const int r = static_cast<int>(x) / n, col = static_cast<int>(x) % n;
       EXPECT_EQ(b[r + n * col], c.wantB[x]) << "B(" << r + 1 << "," << col + 1 << ")";
     }
   }
 }
-
 
 // The whole decomposition bit for bit, signs included (they become the signs
 // of the printed scores), against tests/association/tools/bidiagonal_ext.py
@@ -371,15 +378,18 @@ TEST(Svd, ExactOutcomeOfTheExtendedArithmetic) {
     const int m = static_cast<int>(c.rows.size());
     const int n = static_cast<int>(c.rows[0].size());
     EXPECT_EQ(d.status, SvdStatus::Complete);
-    for (int j = 1; j <= n; ++j) EXPECT_EQ(d.s[j - 1], c.s[j - 1]) << m << "x" << n << " S(" << j << ")";
+    for (int j = 1; j <= n; ++j)
+      EXPECT_EQ(d.s[j - 1], c.s[j - 1]) << m << "x" << n << " S(" << j << ")";
     for (int col = 1; col <= n; ++col) {
       for (int r = 1; r <= n; ++r) {
-        EXPECT_EQ(d.a(r, col), c.v[(col - 1) * n + (r - 1)]) << m << "x" << n << " V(" << r << "," << col << ")";
+        EXPECT_EQ(d.a(r, col), c.v[(col - 1) * n + (r - 1)])
+            << m << "x" << n << " V(" << r << "," << col << ")";
       }
     }
     for (int r = 1; r <= m; ++r) {
       for (int col = 1; col <= m; ++col) {
-        EXPECT_EQ(d.b(r, col), c.u[(r - 1) * m + (col - 1)]) << m << "x" << n << " U'(" << r << "," << col << ")";
+        EXPECT_EQ(d.b(r, col), c.u[(r - 1) * m + (col - 1)])
+            << m << "x" << n << " U'(" << r << "," << col << ")";
       }
     }
   }

@@ -148,7 +148,8 @@ std::string editMessageReal(const Decimal& exact, double value) {
     field.add('.');
     for (int k = 1; k <= kDecimals; ++k) field.add(v.at(k));
     char tail[16];
-    int n = std::snprintf(tail, sizeof tail, "E%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    int n =
+        std::snprintf(tail, sizeof tail, "E%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
     for (int k = 0; k < n; ++k) field.add(tail[k]);
   }
   return rightJustify(field, kWidth);
@@ -247,7 +248,8 @@ double randomTie(std::mt19937_64& random, int bits, int maxDigits) {
 
 // Runs `count` values of each kind (random doubles, random floats, double
 // ties and float ties, each tie with both its neighbours) from `seed`.
-std::vector<std::string> compareValues(std::uint64_t seed, std::uint64_t first, std::uint64_t count) {
+std::vector<std::string> compareValues(std::uint64_t seed, std::uint64_t first,
+                                       std::uint64_t count) {
   std::mt19937_64 random(seed);
   std::vector<std::string> faults;
   for (std::uint64_t i = first; i < first + count; ++i) {
@@ -259,7 +261,8 @@ std::vector<std::string> compareValues(std::uint64_t seed, std::uint64_t first, 
         compareFields(v, kDoubleDigits, true, random, faults);
       }
       const auto tieFloat = static_cast<float>(randomTie(random, 24, kFloatDigits + 1));
-      for (float v : {tieFloat, std::nextafter(tieFloat, 0.0f), std::nextafter(tieFloat, 2 * tieFloat)}) {
+      for (float v :
+           {tieFloat, std::nextafter(tieFloat, 0.0f), std::nextafter(tieFloat, 2 * tieFloat)}) {
         compareFields(v, kFloatDigits, false, random, faults);
       }
     }
@@ -303,8 +306,12 @@ TEST(RealEditingAgainstReference, SpecialValues) {
     compareFields(-v, kDoubleDigits, true, random, faults);
     compareFields(static_cast<float>(v), kFloatDigits, false, random, faults);
   }
-  const float floats[] = {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
-                          std::numeric_limits<float>::max(), 12.3456789f, 0.001f, 3e38f};
+  const float floats[] = {std::numeric_limits<float>::denorm_min(),
+                          std::numeric_limits<float>::min(),
+                          std::numeric_limits<float>::max(),
+                          12.3456789f,
+                          0.001f,
+                          3e38f};
   for (float v : floats) compareFields(v, kFloatDigits, false, random, faults);
   expectNoFaults(faults);
 }
@@ -369,7 +376,8 @@ void compareScaled(double value, int significant, Tally& tally, std::vector<std:
   std::string scaled;
   std::string expanded;
   for (int d = 0; d <= 19; ++d) {
-    const bool inRange = std::isfinite(value) && d <= 18 && (exact.count == 0 || exact.point + d <= significant);
+    const bool inRange =
+        std::isfinite(value) && d <= 18 && (exact.count == 0 || exact.point + d <= significant);
     const int length = std::max(exact.point, 0) + d + 3;
     for (int w : {length, length - 1, length + 50}) {
       scaled.clear();
@@ -378,7 +386,8 @@ void compareScaled(double value, int significant, Tally& tally, std::vector<std:
       editFixedExpanded(expanded, value, significant, w, d);
       ++tally.fields;
       if (took) ++tally.taken;
-      if ((took != inRange || (took ? scaled != expanded : !scaled.empty())) && faults.size() < 20) {
+      if ((took != inRange || (took ? scaled != expanded : !scaled.empty())) &&
+          faults.size() < 20) {
         char text[80];
         std::snprintf(text, sizeof text, "%a sig %d F%d.%d %s", value, significant, w, d,
                       took ? "taken" : "not taken");
@@ -398,10 +407,12 @@ void compareScaledValues(std::uint64_t seed, std::uint64_t count, Tally& tally,
   std::mt19937_64 random(seed);
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint64_t doubleExponent = 1023 - 70 + i % 140;
-    compareScaled(std::bit_cast<double>((random() & 0x800f'ffff'ffff'ffffu) | (doubleExponent << 52)),
-                  kDoubleDigits, tally, faults);
+    compareScaled(
+        std::bit_cast<double>((random() & 0x800f'ffff'ffff'ffffu) | (doubleExponent << 52)),
+        kDoubleDigits, tally, faults);
     const auto floatExponent = static_cast<std::uint32_t>(127 - 70 + i % 100);
-    const float f = std::bit_cast<float>((static_cast<std::uint32_t>(random()) & 0x807f'ffffu) | (floatExponent << 23));
+    const float f = std::bit_cast<float>((static_cast<std::uint32_t>(random()) & 0x807f'ffffu) |
+                                         (floatExponent << 23));
     compareScaled(f, kFloatDigits, tally, faults);
 
     const int q = static_cast<int>(random() % 19) + 1;
@@ -409,8 +420,10 @@ void compareScaledValues(std::uint64_t seed, std::uint64_t count, Tally& tally,
     for (double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 2 * tie)}) {
       compareScaled(random() % 2 != 0 ? -v : v, kDoubleDigits, tally, faults);
     }
-    const auto tieFloat = static_cast<float>(std::ldexp(static_cast<double>((random() >> 40) | 1u), -q));
-    for (float v : {tieFloat, std::nextafter(tieFloat, 0.0f), std::nextafter(tieFloat, 2 * tieFloat)}) {
+    const auto tieFloat =
+        static_cast<float>(std::ldexp(static_cast<double>((random() >> 40) | 1u), -q));
+    for (float v :
+         {tieFloat, std::nextafter(tieFloat, 0.0f), std::nextafter(tieFloat, 2 * tieFloat)}) {
       compareScaled(random() % 2 != 0 ? -v : v, kFloatDigits, tally, faults);
     }
 
@@ -429,10 +442,31 @@ void compareScaledValues(std::uint64_t seed, std::uint64_t count, Tally& tally,
 TEST(RealEditingScaledPath, SpecialValues) {
   Tally tally;
   std::vector<std::string> faults;
-  for (double v : {0.0, 0.5, 0.05, 0.005, 9.5, 99.5, 999999.5, 9999999.5, 99999999.5, 9999999999999999.0,
-                   1e16, 9999999999999998.0, 0x1p52, 0x1p53, 0x1p63, 0x1p64, 0x1p-60, 0x1p-64, 0x1p-70,
-                   0x1p-127, 0x1p-128, 0x1p-1074, std::numeric_limits<double>::min(),
-                   std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+  for (double v : {0.0,
+                   0.5,
+                   0.05,
+                   0.005,
+                   9.5,
+                   99.5,
+                   999999.5,
+                   9999999.5,
+                   99999999.5,
+                   9999999999999999.0,
+                   1e16,
+                   9999999999999998.0,
+                   0x1p52,
+                   0x1p53,
+                   0x1p63,
+                   0x1p64,
+                   0x1p-60,
+                   0x1p-64,
+                   0x1p-70,
+                   0x1p-127,
+                   0x1p-128,
+                   0x1p-1074,
+                   std::numeric_limits<double>::min(),
+                   std::numeric_limits<double>::max(),
+                   std::numeric_limits<double>::infinity(),
                    std::numeric_limits<double>::quiet_NaN()}) {
     compareScaled(v, kDoubleDigits, tally, faults);
     compareScaled(-v, kDoubleDigits, tally, faults);
@@ -468,7 +502,8 @@ TEST(RealEditingScaledPath, DISABLED_Full) {
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
-      compareScaledValues(5000 + t, kValues * (t + 1) / threads - kValues * t / threads, tallies[t], faults[t]);
+      compareScaledValues(5000 + t, kValues * (t + 1) / threads - kValues * t / threads, tallies[t],
+                          faults[t]);
     });
   }
   for (std::thread& w : workers) w.join();

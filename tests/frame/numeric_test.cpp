@@ -64,10 +64,10 @@ TEST(SaturatingSum, WhereRoundingOverflowsTakesTheHalfwayPoint) {
     float expected;
   };
   const Case cases[] = {
-      {kFloatMax, 0x1p102L, kFloatMax},   // rounds back to the largest
-      {kFloatMax, 0x1p103L, kFloatInf},   // halfway: rounds to 2^128
+      {kFloatMax, 0x1p102L, kFloatMax},  // rounds back to the largest
+      {kFloatMax, 0x1p103L, kFloatInf},  // halfway: rounds to 2^128
       {-kFloatMax, -0x1p103L, -kFloatInf},
-      {1.0f, 0x1p-25L, 1.0f},             // below the last place: rounded away
+      {1.0f, 0x1p-25L, 1.0f},  // below the last place: rounded away
   };
   for (const Case& k : cases) {
     float sum = k.start;
@@ -80,7 +80,8 @@ TEST(SaturatingSum, AnInfinityIsHeldWhateverFollows) {
   float sum = kFloatMax;
   addSaturating<Saturation::WhereRoundingOverflows>(sum, 0x1p104L);
   addSaturating<Saturation::WhereRoundingOverflows>(sum, -0x1p120L);
-  addSaturating<Saturation::WhereRoundingOverflows>(sum, -std::numeric_limits<long double>::infinity());
+  addSaturating<Saturation::WhereRoundingOverflows>(sum,
+                                                    -std::numeric_limits<long double>::infinity());
   EXPECT_EQ(sum, kFloatInf);
   double held = -kDoubleMax;
   addSaturating<Saturation::AboveLargest>(held, -0x1p1000L);

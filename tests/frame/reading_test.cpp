@@ -4,8 +4,8 @@
 
 #include <functional>
 #include <random>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace frame {
@@ -175,13 +175,27 @@ TEST(FormattedRead, PositioningGroupsAsIfWrittenOut) {
       int kind = pick(depth < 3 ? 7 : 6);
       int n = 1 + pick(4);
       switch (kind) {
-        case 0: g = f = std::to_string(n) + "X"; break;
-        case 1: g = f = "TL" + std::to_string(n); break;
-        case 2: g = f = "TR" + std::to_string(n); break;
-        case 3: g = f = "T" + std::to_string(n); break;
-        case 4: g = f = "BZ"; break;
-        case 5: g = f = "BN"; break;
-        default: std::tie(g, f) = group(depth + 1); break;
+        case 0:
+          g = f = std::to_string(n) + "X";
+          break;
+        case 1:
+          g = f = "TL" + std::to_string(n);
+          break;
+        case 2:
+          g = f = "TR" + std::to_string(n);
+          break;
+        case 3:
+          g = f = "T" + std::to_string(n);
+          break;
+        case 4:
+          g = f = "BZ";
+          break;
+        case 5:
+          g = f = "BN";
+          break;
+        default:
+          std::tie(g, f) = group(depth + 1);
+          break;
       }
       grouped += (i ? "," : "") + g;
       flat += (i ? "," : "") + f;

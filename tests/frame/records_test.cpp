@@ -1,13 +1,13 @@
 #include "frame/records.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace frame {
 namespace {
@@ -31,7 +31,9 @@ class TempFile {
     ::close(fd);
     return out;
   }
-  void write(std::string_view s) const { ASSERT_EQ(::write(fd_, s.data(), s.size()), (ssize_t)s.size()); }
+  void write(std::string_view s) const {
+    ASSERT_EQ(::write(fd_, s.data(), s.size()), (ssize_t)s.size());
+  }
 
  private:
   int fd_;
@@ -104,7 +106,8 @@ TEST(LineReader, RecordsLongerThanTheLimitAreReadErrors) {
       {longest + "\nNEXT\n", {ReadStatus::Ok, ReadStatus::Ok, ReadStatus::EndOfFile}},
       {longest + "\r\nNEXT", {ReadStatus::Ok, ReadStatus::Ok, ReadStatus::EndOfFile}},
       {longest, {ReadStatus::Ok, ReadStatus::EndOfFile}},
-      {"FIRST\n" + longest + "y\nNEXT\n", {ReadStatus::Ok, ReadStatus::ReadError, ReadStatus::ReadError}},
+      {"FIRST\n" + longest + "y\nNEXT\n",
+       {ReadStatus::Ok, ReadStatus::ReadError, ReadStatus::ReadError}},
       {longest + "y\r\n", {ReadStatus::ReadError}},
       {longest + "y", {ReadStatus::ReadError}},
       {longest + "yz", {ReadStatus::ReadError}},

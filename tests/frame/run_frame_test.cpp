@@ -1,8 +1,7 @@
 #include "frame/run_frame.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -115,7 +114,8 @@ class Folder {
   char program[] = "test";
   char* argv[] = {program, command.data(), report.data(), nullptr};
   const StatementHandler statements[] = {{"TAB", table}};
-  const ModuleProfile profile = testProfile(table ? statements : std::span<const StatementHandler>());
+  const ModuleProfile profile =
+      testProfile(table ? statements : std::span<const StatementHandler>());
   Frame frame(profile, 3, argv);
   NoOptions module;
   std::_Exit(frame.run(module));
@@ -135,8 +135,10 @@ TEST(RunFrame, StatementsRunByTheirKeywords) {
   EXPECT_NE(written.find("\r\n TABLE:TWO  \r\n"), std::string::npos) << written;
   EXPECT_EQ(written.find("LATE"), std::string::npos) << written;
   EXPECT_NE(written.find("\r\n  SEEN"), std::string::npos) << written;
-  EXPECT_NE(written.find("\r\n   TAX" + std::string(74, ' ') + "\r\n"), std::string::npos) << written;
-  EXPECT_NE(written.find("\r\n   tab" + std::string(74, ' ') + "\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\r\n   TAX" + std::string(74, ' ') + "\r\n"), std::string::npos)
+      << written;
+  EXPECT_NE(written.find("\r\n   tab" + std::string(74, ' ') + "\r\n"), std::string::npos)
+      << written;
   EXPECT_NE(written.find(" NUMBER OF ERRORS DETECTED =      2\r\n"), std::string::npos) << written;
 }
 
@@ -166,7 +168,8 @@ TEST(RunFrame, ARunStoppedBySignalKeepsEveryRecordItMade) {
   Folder folder;
   std::string report = folder.file("report.txt");
   std::string command = folder.file("stop.cmd", "COMMENT  BEFORE\nTABLE 2\nFINISH\n");
-  EXPECT_EXIT(runFrame(command, report, 20, terminateOnTable), testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EXIT(runFrame(command, report, 20, terminateOnTable), testing::KilledBySignal(SIGTERM),
+              "");
   std::string written = Folder::read(report);
   EXPECT_NE(written.find("\r\n  BEFORE"), std::string::npos) << written;
   EXPECT_TRUE(written.ends_with("\r\n MADE BEFORE THE SIGNAL\r\n")) << written;

@@ -35,7 +35,8 @@ TEST(FloatingPointTraps, EndTheRun) {
         volatile float r = divide(1.0f, zero);
         (void)r;
       },
-      testing::ExitedWithCode(130), "run-time error M6103: MATH\n- floating-point error: divide by 0");
+      testing::ExitedWithCode(130),
+      "run-time error M6103: MATH\n- floating-point error: divide by 0");
   EXPECT_EXIT(
       {
         enableFloatingPointTraps();

@@ -80,7 +80,6 @@ TEST(CommandInput, PushBack) {
   EXPECT_EQ(input.readStatement(line), ReadStatus::EndOfFile);
 }
 
-
 struct DeviceCase {
   const char* name;
   DeviceRole sixNames;

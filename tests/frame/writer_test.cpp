@@ -48,8 +48,7 @@ TEST(Writer, Reversion) {
   ASSERT_EQ(r2.size(), 2u);
   EXPECT_EQ(r2[1], "      2.00000     2.00000");
   // reversion to the last outermost group, with its repeat count
-  EXPECT_EQ(write("(1X,'H',2(I2))", {1, 2, 3, 4, 5}),
-            (Records{" H 1 2", " 3 4", " 5"}));
+  EXPECT_EQ(write("(1X,'H',2(I2))", {1, 2, 3, 4, 5}), (Records{" H 1 2", " 3 4", " 5"}));
   // no group: the whole layout again
   EXPECT_EQ(write("(1X,I2)", {1, 2}), (Records{"  1", "  2"}));
   // a last group that takes no value cannot be taken up again: the write ends
@@ -97,10 +96,8 @@ TEST(MessageLine, Layout) {
   EXPECT_EQ(message({std::string_view(line79)}), (Records{" " + line79, ""}));
   // a text of one blank gives two blanks
   EXPECT_EQ(message({std::string_view(" ")}), (Records{"  "}));
-  EXPECT_EQ(message({std::int32_t{1}, std::int32_t{-2}}),
-            (Records{"           1          -2"}));
-  EXPECT_EQ(message({std::string_view("  X"), 0.001}),
-            (Records{"   X  1.000000000000000E-003"}));
+  EXPECT_EQ(message({std::int32_t{1}, std::int32_t{-2}}), (Records{"           1          -2"}));
+  EXPECT_EQ(message({std::string_view("  X"), 0.001}), (Records{"   X  1.000000000000000E-003"}));
   // a number that does not fit goes to the next record
   EXPECT_EQ(message({std::string_view(std::string(70, 'y')), std::int32_t{5}}),
             (Records{" " + std::string(70, 'y'), "           5"}));
@@ -129,8 +126,15 @@ TEST(Blocks, CountersAndMarkers) {
 }
 
 TEST(Layout, UserFormats) {
-  const char* good[] = {"(10F8.0)", "(2F5.0)", "(BZ,3F4.1)", "(1PE10.3)", "(T5,F4.0,TL2,TR3,F2.0)",
-                        "(3(F4.0,1X)/)", "(f8.2)", "(3F4.0)   trailing text", "(G10.3E2)"};
+  const char* good[] = {"(10F8.0)",
+                        "(2F5.0)",
+                        "(BZ,3F4.1)",
+                        "(1PE10.3)",
+                        "(T5,F4.0,TL2,TR3,F2.0)",
+                        "(3(F4.0,1X)/)",
+                        "(f8.2)",
+                        "(3F4.0)   trailing text",
+                        "(G10.3E2)"};
   for (const char* text : good) EXPECT_TRUE(Layout::tryCompile(text).has_value()) << text;
   const char* bad[] = {"10F8.0)", "(10F8.0", "(Q8.0)", "(F)", "", "    ", "(3(F4.0)", "(F0.0)"};
   for (const char* text : bad) EXPECT_FALSE(Layout::tryCompile(text).has_value()) << text;

@@ -27,9 +27,9 @@ TEST(ChoosePanelAxes, RowAndColumnVariables) {
       {{2, 2}, 6, false, 0, 0, 2, 1},
       {{2, 3, 4}, 7, false, 0, 0, 2, 3},
       {{4, 3, 2}, 7, false, 0, 0, 2, 1},
-      {{9, 10, 8}, 7, false, 0, 0, 1, 2},   // nothing fits: the two largest
+      {{9, 10, 8}, 7, false, 0, 0, 1, 2},  // nothing fits: the two largest
       {{12, 9, 10}, 7, false, 0, 0, 3, 1},
-      {{7, 8}, 6, false, 0, 0, 1, 2},       // none fits: the larger for the columns
+      {{7, 8}, 6, false, 0, 0, 1, 2},  // none fits: the larger for the columns
       // preferences: kept unless the row variable has more levels and fits,
       // or the column variable does not fit either
       {{3, 4}, 7, true, 2, 1, 1, 2},
@@ -65,14 +65,15 @@ TEST(VariableLetter, CodeIsNumberPlus64) {
   EXPECT_EQ(variableLetter(27), "[");
 }
 
-// A 2 x 14 table with totals, rows A and columns B by preference: panels of 7 and 7 level columns without a
-// total column, then a totals panel with the row totals only.
+// A 2 x 14 table with totals, rows A and columns B by preference: panels of 7 and 7 level columns
+// without a total column, then a totals panel with the row totals only.
 TEST(PrintCrossTable, FourteenColumnsWithTotalsEndInATotalsPanel) {
   testing::TestTable t({2, 14});
   t.state.PreferredRowVariable = 1;
   t.state.PreferredColumnVariable = 2;
   std::vector<float> values(28);
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i % 2 == 0 ? 1 : 2);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] = static_cast<float>(i % 2 == 0 ? 1 : 2);
   CrossTableRequest request;
   request.tables = {values, values, {}};
   request.tableCount = 1;

@@ -25,11 +25,11 @@ TEST(CountDegreesOfFreedom, HierarchicalModels) {
       {{2, 3, 4}, " AB AC BC", 6},
       {{2, 3, 4}, " ABC", 0},
       {{2, 3, 4}, "", 23},
-      {{2, 3, 4}, " AB", 18},         // C not fitted: 23 - 1 - 2 - 2
-      {{2, 3, 4}, " AB AB", 18},      // redundant margins change nothing
+      {{2, 3, 4}, " AB", 18},     // C not fitted: 23 - 1 - 2 - 2
+      {{2, 3, 4}, " AB AB", 18},  // redundant margins change nothing
       {{2, 3, 4}, " AB A", 18},
       {{2, 2}, " A B", 1},
-      {{3, 1, 4}, " AC B", 0},        // a one-level variable adds nothing
+      {{3, 1, 4}, " AC B", 0},  // a one-level variable adds nothing
       {{3, 1, 4}, " AB BC", 6},
       {{2, 2, 2, 2}, " AB BC CD", 8},
       {{2, 2, 2, 2}, " ABC ABD ACD BCD", 1},

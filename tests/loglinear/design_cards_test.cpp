@@ -1,5 +1,7 @@
 // processDesignCards on hand-built tables: the records written, the
 // headers and matrices stored, the end of the design data and the failures.
+#include "loglinear/design_cards.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "frame/reading.h"
 #include "frame/records.h"
 #include "frame/statements.h"
-#include "loglinear/design_cards.h"
 #include "test_table.h"
 
 namespace loglinear {
@@ -43,7 +44,8 @@ struct DesignRun {
   explicit DesignRun(std::vector<std::int32_t> levels) {
     testing::layOutTable(state, levels);
     // Old words where the matrices go, to show what is and is not overwritten.
-    for (std::int32_t i = state.DesignDataEnd; i <= WorkArray::kSize; ++i) state.Work.real(i) = 7.0f;
+    for (std::int32_t i = state.DesignDataEnd; i <= WorkArray::kSize; ++i)
+      state.Work.real(i) = 7.0f;
   }
 
   // Runs one DESIGN statement; returns the records written.
@@ -74,9 +76,15 @@ struct DesignRun {
   bool succeeded = false;
 };
 
-std::vector<std::string> opening() { return {"", kRule, "", " PROCESSING OF INPUT DESIGN MATRICES"}; }
-std::vector<std::string> closing() { return {"", " END OF DESIGN INPUT PROCESSING", "", kRule, ""}; }
-std::vector<std::string> invalid() { return {" ++ERROR", " DESIGN INPUT INCORRECTLY.", "", " ++ERROR"}; }
+std::vector<std::string> opening() {
+  return {"", kRule, "", " PROCESSING OF INPUT DESIGN MATRICES"};
+}
+std::vector<std::string> closing() {
+  return {"", " END OF DESIGN INPUT PROCESSING", "", kRule, ""};
+}
+std::vector<std::string> invalid() {
+  return {" ++ERROR", " DESIGN INPUT INCORRECTLY.", "", " ++ERROR"};
+}
 
 std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -130,12 +138,12 @@ TEST(DesignCards, EmptyStatementSetsNextFreeToTheDataEnd) {
 TEST(DesignCards, TMatrixSharedByTwoFourLevelVariables) {
   DesignRun run({4, 4});
   const auto records = run.run({"SET    T AB", "1 -1 0 0", "1 1 -2 0", "1 1 1 -3", "E"});
-  EXPECT_EQ(records, join({opening(),
-                           {"", " INPUT T MATRIX",
-                            "      1.00000    -1.00000      .00000      .00000",
-                            "      1.00000     1.00000    -2.00000      .00000",
-                            "      1.00000     1.00000     1.00000    -3.00000"},
-                           closing()}));
+  EXPECT_EQ(records,
+            join({opening(),
+                  {"", " INPUT T MATRIX", "      1.00000    -1.00000      .00000      .00000",
+                   "      1.00000     1.00000    -2.00000      .00000",
+                   "      1.00000     1.00000     1.00000    -3.00000"},
+                  closing()}));
   EXPECT_EQ(run.header(1), 1);
   EXPECT_EQ(run.header(2), 1);
   expectValues(run.data(1, 12), {1, -1, 0, 0, 1, 1, -2, 0, 1, 1, 1, -3});
@@ -151,7 +159,8 @@ TEST(DesignCards, RowsOfEightLevelsTakeTwoRecordsEach) {
   lines.push_back("");
   const auto records = run.run(lines);
   ASSERT_EQ(records.size(), opening().size() + 2 + 14 + closing().size());
-  EXPECT_EQ(records[6], "      1.00000     2.00000     3.00000     4.00000     5.00000     6.00000");
+  EXPECT_EQ(records[6],
+            "      1.00000     2.00000     3.00000     4.00000     5.00000     6.00000");
   EXPECT_EQ(records[7], "      7.00000     8.00000");
   EXPECT_EQ(run.state.DesignDataEnd, run.dataStart() + 56);
 }
@@ -160,10 +169,8 @@ TEST(DesignCards, XMatrixConvertedRowByRow) {
   DesignRun run({3});
   const auto records = run.run({"SET    X A", "1 0 -1", "1 -2 1", ""});
   EXPECT_EQ(records, join({opening(),
-                           {"", " INPUT X MATRIX",
-                            "      1.00000      .00000    -1.00000",
-                            "      1.00000    -2.00000     1.00000",
-                            "", " RESULTING T MATRIX",
+                           {"", " INPUT X MATRIX", "      1.00000      .00000    -1.00000",
+                            "      1.00000    -2.00000     1.00000", "", " RESULTING T MATRIX",
                             "       .50000      .00000     -.50000",
                             "       .16667     -.33333      .16667"},
                            closing()}));
@@ -195,7 +202,8 @@ TEST(DesignCards, TwoLevelVariableIgnoredWithItsRowRead) {
 TEST(DesignCards, TwoLevelXCardReadsItsRowAndConvertsNothing) {
   DesignRun run({2});
   const auto records = run.run({"SET    X A", "0 0", ""});
-  EXPECT_EQ(records, join({opening(), {"", " REQUEST IGNORED FOR TWO LEVEL VARIABLES"}, closing()}));
+  EXPECT_EQ(records,
+            join({opening(), {"", " REQUEST IGNORED FOR TWO LEVEL VARIABLES"}, closing()}));
   EXPECT_EQ(run.header(1), 0);
   EXPECT_EQ(run.state.DesignDataEnd, run.dataStart());
 }
@@ -261,11 +269,13 @@ TEST(DesignCards, ReturnToDefaultAndTheNextMatrixTakesItsPlace) {
   DesignRun run({3, 3, 4});
   run.run({"SET    T A", "1 0 -1", "1 -2 1", "SET    T B", "1 1 -2", "1 -1 0", ""});
   ASSERT_EQ(run.header(2), 7);
-  const auto records = run.run({"DEFAULT  BA", "SET    T C", "1 -1 0 0", "1 1 -2 0", "1 1 1 -3", ""});
-  EXPECT_EQ(records, join({opening(), {"", " VARIABLES RETURNED TO DEFAULT", "  B  A", "", " INPUT T MATRIX",
-                                       "      1.00000    -1.00000      .00000      .00000",
-                                       "      1.00000     1.00000    -2.00000      .00000",
-                                       "      1.00000     1.00000     1.00000    -3.00000"},
+  const auto records =
+      run.run({"DEFAULT  BA", "SET    T C", "1 -1 0 0", "1 1 -2 0", "1 1 1 -3", ""});
+  EXPECT_EQ(records, join({opening(),
+                           {"", " VARIABLES RETURNED TO DEFAULT", "  B  A", "", " INPUT T MATRIX",
+                            "      1.00000    -1.00000      .00000      .00000",
+                            "      1.00000     1.00000    -2.00000      .00000",
+                            "      1.00000     1.00000     1.00000    -3.00000"},
                            closing()}));
   EXPECT_EQ(run.header(1), 0);
   EXPECT_EQ(run.header(2), 0);
@@ -293,7 +303,8 @@ TEST(DesignCards, SameMatrixSharesTheFirstVariablesHeader) {
   DesignRun run({3, 3, 3, 4});
   run.run({"SET    T A", "1 0 -1", "1 -2 1", ""});
   const auto records = run.run({"SAME   M ABC", ""});
-  EXPECT_EQ(records, join({opening(), {"", " VARIABLES GIVEN SAME MATRIX AS VAR  A", "  B  C"}, closing()}));
+  EXPECT_EQ(records,
+            join({opening(), {"", " VARIABLES GIVEN SAME MATRIX AS VAR  A", "  B  C"}, closing()}));
   EXPECT_EQ(run.header(2), 1);
   EXPECT_EQ(run.header(3), 1);
   // A variable on default coding passes it on as well.
@@ -309,7 +320,8 @@ TEST(DesignCards, OneLevelVariableGetsAnEmptyMatrixThatHoldsNoPlace) {
   const auto records = run.run({"SET    X A", "POLY   O ABC", ""});
   EXPECT_EQ(std::vector<std::string>(records.begin() + 4, records.begin() + 10),
             (std::vector<std::string>{"", " RESULTING T MATRIX", "",
-                                      " ORTHOGONAL POLYNOMIALS GENERATED FOR VAR A", "", " RESULTING T MATRIX"}));
+                                      " ORTHOGONAL POLYNOMIALS GENERATED FOR VAR A", "",
+                                      " RESULTING T MATRIX"}));
   // A's empty matrix at 1; B's matrix from 1, C's after it, not on top of it.
   EXPECT_EQ(run.header(1), 1);
   EXPECT_EQ(run.header(2), 1);
@@ -322,21 +334,20 @@ TEST(DesignCards, OneLevelVariableGetsAnEmptyMatrixThatHoldsNoPlace) {
 TEST(DesignCards, PolynomialsForThreeLevels) {
   DesignRun run({3});
   const auto records = run.run({"POLY   O A", ""});
-  EXPECT_EQ(records, join({opening(),
-                           {"", " ORTHOGONAL POLYNOMIALS GENERATED FOR VAR A",
-                            "      1.00000      .00000    -1.00000",
-                            "      1.00000    -2.00000     1.00000",
-                            "", " RESULTING T MATRIX",
-                            "       .50000      .00000     -.50000",
-                            "       .16667     -.33333      .16667"},
-                           closing()}));
-  DesignRun normed({3});
-  EXPECT_EQ(normed.run({"NORMED O A", ""}),
+  EXPECT_EQ(records,
             join({opening(),
-                  {"", " NORMED ORTHOGONAL POLONOMIALS GENERATED FOR VAR A",
-                   "       .70711      .00000     -.70711",
-                   "       .40825     -.81650      .40825"},
+                  {"", " ORTHOGONAL POLYNOMIALS GENERATED FOR VAR A",
+                   "      1.00000      .00000    -1.00000", "      1.00000    -2.00000     1.00000",
+                   "", " RESULTING T MATRIX", "       .50000      .00000     -.50000",
+                   "       .16667     -.33333      .16667"},
                   closing()}));
+  DesignRun normed({3});
+  EXPECT_EQ(
+      normed.run({"NORMED O A", ""}),
+      join({opening(),
+            {"", " NORMED ORTHOGONAL POLONOMIALS GENERATED FOR VAR A",
+             "       .70711      .00000     -.70711", "       .40825     -.81650      .40825"},
+            closing()}));
 }
 
 TEST(DesignCards, PolynomialGroupsInTheOrderOfTheirFirstMember) {
@@ -368,12 +379,14 @@ TEST(DesignCards, PolynomialTitleLetterRecords) {
       {"POLY   O ABCDEFG", {"", " ORTHOGONAL POLYNOMIALS GENERATED FOR VAR A B C D E", "  F  G"}},
       {"POLY   O ABCDE", {"", " ORTHOGONAL POLYNOMIALS GENERATED FOR VAR A B C D E", ""}},
       {"NORMED O ABCD", {"", " NORMED ORTHOGONAL POLONOMIALS GENERATED FOR VAR A B C D", ""}},
-      {"NORMED O ABCDEF", {"", " NORMED ORTHOGONAL POLONOMIALS GENERATED FOR VAR A B C D", "  E  F"}},
+      {"NORMED O ABCDEF",
+       {"", " NORMED ORTHOGONAL POLONOMIALS GENERATED FOR VAR A B C D", "  E  F"}},
   };
   for (const Case& c : cases) {
     DesignRun run({3, 3, 3, 3, 3, 3, 3});
     const auto records = run.run({c.card, ""});
-    EXPECT_EQ(std::vector<std::string>(records.begin() + 4, records.begin() + 4 + c.title.size()), c.title)
+    EXPECT_EQ(std::vector<std::string>(records.begin() + 4, records.begin() + 4 + c.title.size()),
+              c.title)
         << c.card;
   }
 }
@@ -402,17 +415,18 @@ TEST(DesignCards, StorageFailureStoresNothing) {
   // TABLE 40 40: the header at 3203, the data from 3205; a matrix of 40
   // levels has 1560 words, so one at position h ends at h + 4763.
   DesignRun run({40, 40});
-  const auto records = run.run({"NORMED O A", "NORMED O B", "D       A", "NORMED O A",
-                                "NORMED O B", "NORMED O A", "NORMED O B", ""});
+  const auto records = run.run({"NORMED O A", "NORMED O B", "D       A", "NORMED O A", "NORMED O B",
+                                "NORMED O A", "NORMED O B", ""});
   // A at 1, B at 1561, A again at 3121, B at 4681 (ends at 9444); A at 6241
   // would end at 11004.
   EXPECT_EQ(run.report.errorCount, 1);
   EXPECT_EQ(run.header(1), 3121);
   EXPECT_EQ(run.header(2), 4681);
   const std::vector<std::string> tail(records.end() - 5, records.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{" ++ERROR", "   OUT OF STORAGE SPACE.",
-                                            "   AT LEAST       11004 SPACE REQUIRED TO ESTIMATE PROBLEM.",
-                                            "   MAXIMUM STORAGE SPACE ALLOWED IS       10000 .", " ++ERROR"}));
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      " ++ERROR", "   OUT OF STORAGE SPACE.",
+                      "   AT LEAST       11004 SPACE REQUIRED TO ESTIMATE PROBLEM.",
+                      "   MAXIMUM STORAGE SPACE ALLOWED IS       10000 .", " ++ERROR"}));
   EXPECT_EQ(run.consumed, 6u);  // the card after the failing one is not read
   EXPECT_EQ(run.data(6241), 7.0f);
 }

@@ -73,8 +73,9 @@ void walkMarginCell(MarginWalk& walk, const TableShape& shape, std::int32_t base
   } while (walk.step(walk.marginVariables, walk.variableCount, cell, shape));
 }
 
-void fitOrSumMargin(const TableShape& shape, std::span<const float> observed, std::span<float> fittedOrOut,
-                    const MarginVariables& margin, PassMode mode, float& maximumDeviation) {
+void fitOrSumMargin(const TableShape& shape, std::span<const float> observed,
+                    std::span<float> fittedOrOut, const MarginVariables& margin, PassMode mode,
+                    float& maximumDeviation) {
   MarginWalk walk(shape, margin);
   std::int32_t base = 0;
   std::size_t out = 0;
@@ -94,8 +95,9 @@ void fitOrSumMargin(const TableShape& shape, std::span<const float> observed, st
     float deviation = f32(std::fabs(ext(observedSum.value) - fittedSum.value));
     if (deviation > maximumDeviation) maximumDeviation = deviation;
     float ratio = f32(ext(observedSum.value) / fittedSum.value);
-    walkMarginCell(walk, shape, base,
-                   [&](std::int32_t cell) { fittedOrOut[cell] = f32(ext(ratio) * fittedOrOut[cell]); });
+    walkMarginCell(walk, shape, base, [&](std::int32_t cell) {
+      fittedOrOut[cell] = f32(ext(ratio) * fittedOrOut[cell]);
+    });
   } while (walk.step(0, walk.marginVariables, base, shape));
 }
 
@@ -116,11 +118,19 @@ std::int64_t firstDifference(const std::vector<float>& a, const std::vector<floa
 float randomValue(std::mt19937& random, int kind) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   switch (kind) {
-    case 0: return static_cast<float>(random() % 40);
-    case 1: return random() % 4 == 0 ? 0.0f : static_cast<float>(random() % 2000) / 7.0f;
-    case 2: return std::ldexp(unit(random) + 0.5f, static_cast<int>(random() % 120) - 60);
-    case 3: return random() % 3 == 0 ? 0.0f : std::ldexp(unit(random) + 0.5f, static_cast<int>(random() % 250) - 140);
-    default: return random() % 16 == 0 ? -static_cast<float>(random() % 10) : static_cast<float>(random() % 1000);
+    case 0:
+      return static_cast<float>(random() % 40);
+    case 1:
+      return random() % 4 == 0 ? 0.0f : static_cast<float>(random() % 2000) / 7.0f;
+    case 2:
+      return std::ldexp(unit(random) + 0.5f, static_cast<int>(random() % 120) - 60);
+    case 3:
+      return random() % 3 == 0
+                 ? 0.0f
+                 : std::ldexp(unit(random) + 0.5f, static_cast<int>(random() % 250) - 140);
+    default:
+      return random() % 16 == 0 ? -static_cast<float>(random() % 10)
+                                : static_cast<float>(random() % 1000);
   }
 }
 
@@ -194,7 +204,8 @@ TEST(FitOrSumMarginAgainstReference, EveryValueBitForBit) {
         reference::fitOrSumMargin(t.shape, t.observed, want, m, PassMode::Fit, wantDeviation);
         const std::int64_t at = firstDifference(got, want);
         ASSERT_EQ(at, -1) << "cycle " << cycle << ": " << got[at] << " want " << want[at];
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(gotDeviation), std::bit_cast<std::uint32_t>(wantDeviation))
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(gotDeviation),
+                  std::bit_cast<std::uint32_t>(wantDeviation))
             << "cycle " << cycle;
       }
     }

@@ -68,10 +68,10 @@ TEST(ParseModelCard, ValidModelsGiveSortedMarginsWithTheFittedOnesFirst) {
       {" A AB", {{1, 2}, {1}}, 1},
       {" AB AC A", {{1, 2}, {1, 3}, {1}}, 2},
       {" A B C", {{1}, {2}, {3}}, 3},
-      {" AbC", {{1}, {3}}, 2},          // a lower-case letter separates
-      {" A1B", {{1}, {2}}, 2},          // so does a digit
-      {"A B", {{2}}, 1},                // column 6 is no model text
-      {" C*****A", {{1, 3}}, 1},        // asterisks take no position
+      {" AbC", {{1}, {3}}, 2},    // a lower-case letter separates
+      {" A1B", {{1}, {2}}, 2},    // so does a digit
+      {"A B", {{2}}, 1},          // column 6 is no model text
+      {" C*****A", {{1, 3}}, 1},  // asterisks take no position
       {" B AB ABC A", {{1, 2, 3}, {1, 2}, {2}, {1}}, 1},
   };
   for (const ValidCase& c : cases) {
@@ -143,8 +143,8 @@ TEST(ParseModelCardDeathTest, AReadErrorInTheContinuationReadIsAnUnhandledInputF
   frame::CommandInput commands(unreadable);
   encodeControlVector(t.state, StatementState{}, frame::StatementLine("MODEL AB"));
   const std::int32_t capacity = (t.state.MaxStorage - t.state.NextFree + 1) / t.state.VariableCount;
-  EXPECT_EXIT(static_cast<void>(parseModelCard(t.state, capacity,
-                                               RunContext{t.report, commands, t.settings})),
+  EXPECT_EXIT(static_cast<void>(
+                  parseModelCard(t.state, capacity, RunContext{t.report, commands, t.settings})),
               ::testing::ExitedWithCode(1), "run-time error F6502: READ");
 }
 
@@ -163,7 +163,8 @@ TEST(ParseModelCard, TheCapacityRuleLeavesRoomForTwoMoreColumns) {
     TestTable t({2, 2, 2});
     t.state.NextFree = t.state.MaxStorage + 1 - 9;  // 9 words left: capacity 3
     const std::int32_t first = t.state.NextFree;
-    encodeControlVector(t.state, StatementState{}, frame::StatementLine(std::string("MODEL") + text));
+    encodeControlVector(t.state, StatementState{},
+                        frame::StatementLine(std::string("MODEL") + text));
     const std::int32_t errorsBefore = t.report.errorCount;
     EXPECT_EQ(parseModelCard(t.state, (t.state.MaxStorage - first + 1) / 3, t.context()), !error)
         << text;
@@ -178,7 +179,8 @@ TEST(EncodeControlVector, OptionWordsAndModelPositions) {
   t.state.PrintTaus = true;
   t.state.UseStartTable = true;
   t.state.PrintMarginals = true;
-  encodeControlVector(t.state, StatementState{true, true, 2, 1}, frame::StatementLine("MODEL A*B,c"));
+  encodeControlVector(t.state, StatementState{true, true, 2, 1},
+                      frame::StatementLine("MODEL A*B,c"));
   const auto& w = t.state.ControlVector;
   EXPECT_EQ(w[2], 1);
   EXPECT_EQ(w[3], 2);
@@ -231,7 +233,8 @@ TEST(ParseModelCard, OptionFlagsSurviveTheControlVectorExceptTausWithoutParamete
   // PRE choices replace the preferred variables.
   TestTable t({2, 2, 2});
   encodeControlVector(t.state, StatementState{true, true, 3, 2}, frame::StatementLine("MODEL A"));
-  EXPECT_TRUE(parseModelCard(t.state, (t.state.MaxStorage - t.state.NextFree + 1) / 3, t.context()));
+  EXPECT_TRUE(
+      parseModelCard(t.state, (t.state.MaxStorage - t.state.NextFree + 1) / 3, t.context()));
   EXPECT_EQ(t.state.PreferredRowVariable, 3);
   EXPECT_EQ(t.state.PreferredColumnVariable, 2);
 }
@@ -242,9 +245,9 @@ TEST(EncodeControlVector, PositionsBeyondSeventyAreDropped) {
     std::int32_t lastWord;
   };
   const Case cases[] = {
-      {"MODEL " + std::string(70, ' ') + "C", 0},        // column 77 is position 71
-      {"MODEL *" + std::string(69, ' ') + "C", 3},       // one asterisk: position 70
-      {"MODEL **" + std::string(69, ' ') + "CB", 3},     // B would be position 71
+      {"MODEL " + std::string(70, ' ') + "C", 0},     // column 77 is position 71
+      {"MODEL *" + std::string(69, ' ') + "C", 3},    // one asterisk: position 70
+      {"MODEL **" + std::string(69, ' ') + "CB", 3},  // B would be position 71
   };
   for (const Case& c : cases) {
     TestTable t({2, 2, 3});

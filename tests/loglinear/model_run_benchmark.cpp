@@ -84,10 +84,11 @@ void runModelBenchmark(benchmark::State& bench, const Problem& problem, bool cel
     }
   }
   bench.counters["allocations"] = benchmark::Counter(
-      static_cast<double>(testing_support::allocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
+      static_cast<double>(testing_support::allocationCount() - allocationsBefore),
+      benchmark::Counter::kAvgIterations);
   bench.counters["cycles"] = table.state.FinalIteration;
-  bench.counters["records"] = benchmark::Counter(static_cast<double>(sink.records),
-                                                  benchmark::Counter::kAvgIterations);
+  bench.counters["records"] =
+      benchmark::Counter(static_cast<double>(sink.records), benchmark::Counter::kAvgIterations);
 }
 
 // The fit alone, or only its cycles: one MODEL run leaves the margin matrix
@@ -139,11 +140,21 @@ void runFitBenchmark(benchmark::State& bench, const Problem& problem, bool cycle
 void benchmarkFourWayFit(benchmark::State& s) { runFitBenchmark(s, largeFourWay(), false); }
 void benchmarkFourWayFitCycles(benchmark::State& s) { runFitBenchmark(s, largeFourWay(), true); }
 void benchmarkTwelveBinaryFit(benchmark::State& s) { runFitBenchmark(s, twelveBinary(), false); }
-void benchmarkTwelveBinaryFitCycles(benchmark::State& s) { runFitBenchmark(s, twelveBinary(), true); }
-void benchmarkFourWayWithCellTables(benchmark::State& s) { runModelBenchmark(s, largeFourWay(), true); }
-void benchmarkFourWayWithoutCellTables(benchmark::State& s) { runModelBenchmark(s, largeFourWay(), false); }
-void benchmarkTwelveBinaryWithCellTables(benchmark::State& s) { runModelBenchmark(s, twelveBinary(), true); }
-void benchmarkTwelveBinaryWithoutCellTables(benchmark::State& s) { runModelBenchmark(s, twelveBinary(), false); }
+void benchmarkTwelveBinaryFitCycles(benchmark::State& s) {
+  runFitBenchmark(s, twelveBinary(), true);
+}
+void benchmarkFourWayWithCellTables(benchmark::State& s) {
+  runModelBenchmark(s, largeFourWay(), true);
+}
+void benchmarkFourWayWithoutCellTables(benchmark::State& s) {
+  runModelBenchmark(s, largeFourWay(), false);
+}
+void benchmarkTwelveBinaryWithCellTables(benchmark::State& s) {
+  runModelBenchmark(s, twelveBinary(), true);
+}
+void benchmarkTwelveBinaryWithoutCellTables(benchmark::State& s) {
+  runModelBenchmark(s, twelveBinary(), false);
+}
 
 BENCHMARK(benchmarkFourWayFit)->Unit(benchmark::kMillisecond);
 BENCHMARK(benchmarkFourWayFitCycles)->Unit(benchmark::kMillisecond);

@@ -16,9 +16,9 @@ TEST(EffectFigures, StandardErrorZScoreAndTauStayPrintable) {
   };
   const Case cases[] = {
       {-0.245f, 0.0130208f, 0.114109f, -2.14707f},
-      {0.0f, 0.0f, 0.0f, kBeyondAnyField},         // one-level variable: no z-score
-      {0.5f, -1.0e-9f, 0.0f, kBeyondAnyField},      // a completion that rounded below 0
-      {3.0e25f, 1.0e-10f, 1.0e-5f, kBeyondAnyField},   // beyond any field
+      {0.0f, 0.0f, 0.0f, kBeyondAnyField},            // one-level variable: no z-score
+      {0.5f, -1.0e-9f, 0.0f, kBeyondAnyField},        // a completion that rounded below 0
+      {3.0e25f, 1.0e-10f, 1.0e-5f, kBeyondAnyField},  // beyond any field
       {-3.0e25f, 1.0e-10f, 1.0e-5f, -kBeyondAnyField},
   };
   for (const Case& c : cases) {
@@ -55,7 +55,7 @@ TEST(EffectFigures, TauIsExpOfTheEffectUpToTheFieldLimit) {
   EXPECT_NEAR(tau(68.0f), std::exp(68.0f), 1e23f);
   EXPECT_EQ(tau(70.0f), kBeyondAnyField);
   EXPECT_EQ(tau(693.0f), kBeyondAnyField);  // would leave the 32-bit range
-  EXPECT_EQ(tau(-500.0f), 0.0f);              // underflows to 0
+  EXPECT_EQ(tau(-500.0f), 0.0f);            // underflows to 0
 }
 
 }  // namespace

@@ -88,8 +88,11 @@ TEST(TransformFittedValues, EveryElementMatchesTheClosedForm) {
       {"one variable", {4}, {12, 7, 20, 9}, {}, {0}},
       {"2x2 of the examples", {2, 2}, {10, 20, 30, 40}, {}, {0, 0}},
       {"3x2 of the examples", {3, 2}, {10, 20, 40, 20, 20, 10}, {}, {0, 0}},
-      {"odd variable count", {3, 3, 2}, {5, 9, 3, 4, 8, 12, 7, 2, 6, 11, 3, 5, 9, 4, 2, 8, 10, 6},
-       {}, {0, 0, 0}},
+      {"odd variable count",
+       {3, 3, 2},
+       {5, 9, 3, 4, 8, 12, 7, 2, 6, 11, 3, 5, 9, 4, 2, 8, 10, 6},
+       {},
+       {0, 0, 0}},
       {"contrast matrix, even variable count",
        {4, 3},
        {30, 26, 16, 12, 8, 23, 15, 11, 29, 29, 14, 4},
@@ -153,16 +156,29 @@ TEST(TransformFittedValues, RoundsWhereTheTransformStores) {
     std::vector<float> variances;
   };
   const Case cases[] = {
-      {"default coding, three variables", {3, 2, 3},
-       {10.3f, 20.7f, 4.9f, 31.1f, 8.25f, 15.5f, 7.7f, 12.1f, 9.3f, 22.9f, 5.05f, 18.4f, 6.6f, 14.2f, 27.3f, 3.35f, 11.9f, 16.1f},
+      {"default coding, three variables",
+       {3, 2, 3},
+       {10.3f, 20.7f, 4.9f, 31.1f, 8.25f, 15.5f, 7.7f, 12.1f, 9.3f, 22.9f, 5.05f, 18.4f, 6.6f,
+        14.2f, 27.3f, 3.35f, 11.9f, 16.1f},
        {},
-       {0x1.38bc9cp+1f, -0x1.a87adep-4f, -0x1.79f1b4p-5f, -0x1.83e484p-5f, -0x1.a4c918p-3f, 0x1.80c678p-2f, 0x1.8c1cp-4f, 0x1.cb1b5p-2f, 0x1.38b77ap-4f, -0x1.674dap-3f, -0x1.fd0bfp-4f, 0x1.3a5ccp-2f, -0x1.3d0e8p-5f, 0x1.241ad8p-2f, -0x1.355ef6p-2f, -0x1.a362bep-4f, -0x1.849f88p-3f, 0x1.afe788p-3f},
-       {0x1.7d9e18p-8f, 0x1.a336f8p-7f, 0x1.7642fap-7f, 0x1.7d9e18p-8f, 0x1.a336f8p-7f, 0x1.7642fap-7f, 0x1.6af344p-7f, 0x1.627f58p-6f, 0x1.5e5a44p-6f, 0x1.6af344p-7f, 0x1.627f58p-6f, 0x1.5e5a44p-6f, 0x1.79bb32p-7f, 0x1.7e0c3cp-6f, 0x1.985356p-6f, 0x1.79bb32p-7f, 0x1.7e0c3cp-6f, 0x1.985356p-6f}},
-      {"contrast matrix on a four-level variable", {4, 3},
+       {0x1.38bc9cp+1f, -0x1.a87adep-4f, -0x1.79f1b4p-5f, -0x1.83e484p-5f, -0x1.a4c918p-3f,
+        0x1.80c678p-2f, 0x1.8c1cp-4f, 0x1.cb1b5p-2f, 0x1.38b77ap-4f, -0x1.674dap-3f, -0x1.fd0bfp-4f,
+        0x1.3a5ccp-2f, -0x1.3d0e8p-5f, 0x1.241ad8p-2f, -0x1.355ef6p-2f, -0x1.a362bep-4f,
+        -0x1.849f88p-3f, 0x1.afe788p-3f},
+       {0x1.7d9e18p-8f, 0x1.a336f8p-7f, 0x1.7642fap-7f, 0x1.7d9e18p-8f, 0x1.a336f8p-7f,
+        0x1.7642fap-7f, 0x1.6af344p-7f, 0x1.627f58p-6f, 0x1.5e5a44p-6f, 0x1.6af344p-7f,
+        0x1.627f58p-6f, 0x1.5e5a44p-6f, 0x1.79bb32p-7f, 0x1.7e0c3cp-6f, 0x1.985356p-6f,
+        0x1.79bb32p-7f, 0x1.7e0c3cp-6f, 0x1.985356p-6f}},
+      {"contrast matrix on a four-level variable",
+       {4, 3},
        {30.2f, 26.7f, 16.1f, 12.9f, 8.3f, 23.4f, 15.6f, 11.1f, 29.8f, 28.2f, 14.7f, 4.45f},
        {{1, {{1.0f, -1.0f, 0.0f, 0.0f}, {0.5f, 0.5f, -1.0f, 0.0f}, {0.3f, 0.7f, 1.1f, -2.1f}}}},
-       {0x1.63e85cp+1f, -0x1.24e75p-2f, 0x1.82fa86p-2f, 0x1.aa3828p+0f, 0x1.d018ap-3f, 0x1.a309cp-2f, 0x1.842594p-3f, -0x1.50454p-1f, -0x1.65d72p-3f, -0x1.8039e8p-1f, -0x1.f675d6p-2f, -0x1.b62028p-1f},
-       {0x1.94c33ap-8f, 0x1.139db2p-5f, 0x1.eb69fcp-6f, 0x1.cfeba6p-3f, 0x1.59e032p-7f, 0x1.d44ebep-5f, 0x1.cf7c8cp-5f, 0x1.7d954p-2f, 0x1.a310f6p-7f, 0x1.68a75p-4f, 0x1.0a1614p-4f, 0x1.94e522p-2f}},
+       {0x1.63e85cp+1f, -0x1.24e75p-2f, 0x1.82fa86p-2f, 0x1.aa3828p+0f, 0x1.d018ap-3f,
+        0x1.a309cp-2f, 0x1.842594p-3f, -0x1.50454p-1f, -0x1.65d72p-3f, -0x1.8039e8p-1f,
+        -0x1.f675d6p-2f, -0x1.b62028p-1f},
+       {0x1.94c33ap-8f, 0x1.139db2p-5f, 0x1.eb69fcp-6f, 0x1.cfeba6p-3f, 0x1.59e032p-7f,
+        0x1.d44ebep-5f, 0x1.cf7c8cp-5f, 0x1.7d954p-2f, 0x1.a310f6p-7f, 0x1.68a75p-4f,
+        0x1.0a1614p-4f, 0x1.94e522p-2f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,7 +229,8 @@ TEST(TransformFittedValues, AZeroFittedValueStopsBeforeTheCodingIsTouched) {
   Table t = tableOf({2, 3}, {{1, {{3, -1}}}});
   std::vector<float> words(18);
   ParameterWork work(words, 6);
-  EXPECT_FALSE(transformFittedValues(std::vector<float>{4, 6, 9, 0, 5, 8}, t.shape, t.coding, work));
+  EXPECT_FALSE(
+      transformFittedValues(std::vector<float>{4, 6, 9, 0, 5, 8}, t.shape, t.coding, work));
   EXPECT_EQ(t.coding.header[1], 1);
 }
 
@@ -281,8 +298,9 @@ TEST(LiesInModel, AFittedMarginMustHoldEverySubsetVariable) {
     bool inModel;
   };
   const Case cases[] = {
-      {{1}, true}, {{4}, true}, {{1, 3}, true}, {{3, 4}, true}, {{2, 3, 4}, true},
-      {{1, 2}, false}, {{1, 4}, false}, {{1, 3, 4}, false}, {{1, 2, 3, 4}, false},
+      {{1}, true},     {{4}, true},        {{1, 3}, true},
+      {{3, 4}, true},  {{2, 3, 4}, true},  {{1, 2}, false},
+      {{1, 4}, false}, {{1, 3, 4}, false}, {{1, 2, 3, 4}, false},
   };
   for (const Case& c : cases) {
     EffectSubset subset;

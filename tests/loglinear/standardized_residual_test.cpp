@@ -7,6 +7,8 @@
 // ends of every binade and a random sample; the full proof over every
 // positive float (on all cores; three minutes on fifteen) runs on request:
 //   loglinear_tests --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Full*'
+#include "loglinear/standardized_residual.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +27,6 @@
 
 #include "frame/numeric.h"
 #include "frame/runtime.h"
-#include "loglinear/standardized_residual.h"
 
 namespace loglinear {
 namespace {
@@ -37,7 +38,9 @@ constexpr std::uint32_t kLargestFinite = 0x7F7FFFFFu;  // the bits of the larges
 float floatOf(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 std::uint32_t bitsOf(float x) { return std::bit_cast<std::uint32_t>(x); }
 
-float plainResidual(float raw, float fitted) { return frame::f32(raw / frame::checkedPow(fitted, 0.5f)); }
+float plainResidual(float raw, float fitted) {
+  return frame::f32(raw / frame::checkedPow(fitted, 0.5f));
+}
 
 // What the power of 0.5 of the positive float with these bits is, next to
 // the extended square root.
@@ -61,9 +64,12 @@ struct PowerCount {
   void add(std::uint32_t bits) {
     ++checked;
     switch (powerOf(bits)) {
-      case PowerIs::Root: break;
+      case PowerIs::Root:
+        break;
       case PowerIs::Below:
-      case PowerIs::Above: ++neighbours; break;
+      case PowerIs::Above:
+        ++neighbours;
+        break;
       case PowerIs::Elsewhere:
         if (elsewhere.size() < 20) elsewhere.push_back(bits);
         break;
@@ -79,8 +85,8 @@ struct PowerCount {
 void expectRootOrNeighbour(const PowerCount& count) {
   std::ostringstream faults;
   for (std::uint32_t bits : count.elsewhere) faults << std::hexfloat << floatOf(bits) << ' ';
-  EXPECT_TRUE(count.elsewhere.empty()) << "powers off the root by more than a neighbour: "
-                                       << faults.str();
+  EXPECT_TRUE(count.elsewhere.empty())
+      << "powers off the root by more than a neighbour: " << faults.str();
 }
 
 TEST(StandardizedResidual, PowerIsRootOrNeighbourAtTheEndsOfEveryBinade) {
@@ -154,9 +160,19 @@ TEST(StandardizedResidual, SameBitsAtTheEdges) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float tiny = std::numeric_limits<float>::denorm_min();
   const float big = std::numeric_limits<float>::max();
-  const float raws[] = {0.0f, -0.0f, tiny, -tiny, 1.0f, -1.0f, big, -big, inf, -inf, nan, 1e-30f, 3e38f};
-  const float fitteds[] = {tiny, 2 * tiny, std::numeric_limits<float>::min(), 0.25f, 1.0f, 2.0f,
-                           4.0f, 1e30f, big, std::nextafter(1.0f, 0.0f), std::nextafter(1.0f, 2.0f)};
+  const float raws[] = {0.0f, -0.0f, tiny, -tiny, 1.0f,   -1.0f, big,
+                        -big, inf,   -inf, nan,   1e-30f, 3e38f};
+  const float fitteds[] = {tiny,
+                           2 * tiny,
+                           std::numeric_limits<float>::min(),
+                           0.25f,
+                           1.0f,
+                           2.0f,
+                           4.0f,
+                           1e30f,
+                           big,
+                           std::nextafter(1.0f, 0.0f),
+                           std::nextafter(1.0f, 2.0f)};
   for (float raw : raws) {
     for (float fitted : fitteds) {
       if (std::fabs(ext(raw) / std::sqrt(ext(fitted))) > big) continue;  // the overflow trap
@@ -174,7 +190,7 @@ TEST(StandardizedResidual, TiesAreRoundedToEven) {
   for (int k : {1, 3, 5, 7, 9, 1001}) {
     for (int j : {0, 1, 2}) {
       const float fitted = std::ldexp(4.0f, 2 * j);  // 4^(j+1): root 2^(j+1)
-      const std::int64_t steps = k;                 // k / 2^(j+1) smallest floats
+      const std::int64_t steps = k;                  // k / 2^(j+1) smallest floats
       const std::int64_t whole = steps >> (j + 1);
       const std::int64_t rest = steps - (whole << (j + 1));
       const std::int64_t half = std::int64_t{1} << j;
@@ -210,7 +226,9 @@ TEST(StandardizedResidual, QuotientPastTheLargestFloatTraps) {
       {
         frame::enableFloatingPointTraps();
         const float big = std::numeric_limits<float>::max();
-        std::exit(standardizedResidual(big, 1.0f) == big && standardizedResidual(-big, 1.0f) == -big ? 0 : 2);
+        std::exit(standardizedResidual(big, 1.0f) == big && standardizedResidual(-big, 1.0f) == -big
+                      ? 0
+                      : 2);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -27,11 +27,12 @@ TEST(ChiSquareTailProbability, PrintedDigits) {
     const char* printed;
   };
   const Case cases[] = {
-      {3.841f, 1, " .04960"}, {6.635f, 1, " .01033"},  {5.991f, 2, " .05001"},
-      {7.815f, 3, " .04941"}, {11.345f, 3, " .00992"}, {18.307f, 10, " .04979"},
+      {3.841f, 1, " .04960"},     {6.635f, 1, " .01033"},  {5.991f, 2, " .05001"},
+      {7.815f, 3, " .04941"},     {11.345f, 3, " .00992"}, {18.307f, 10, " .04979"},
       {124.342f, 100, " .04982"},
   };
-  for (const Case& c : cases) EXPECT_EQ(f75(computeChiSquareTailProbability(c.x, c.df)), c.printed) << c.x;
+  for (const Case& c : cases)
+    EXPECT_EQ(f75(computeChiSquareTailProbability(c.x, c.df)), c.printed) << c.x;
 }
 
 TEST(ChiSquareTailProbability, CloseToTheTabulatedFivePercentAndOnePercentPoints) {
@@ -40,8 +41,8 @@ TEST(ChiSquareTailProbability, CloseToTheTabulatedFivePercentAndOnePercentPoints
     std::int32_t df;
     float p;
   };
-  const Case cases[] = {{3.841f, 1, 0.05f}, {6.635f, 1, 0.01f},  {5.991f, 2, 0.05f},
-                        {9.210f, 2, 0.01f}, {7.815f, 3, 0.05f},  {11.345f, 3, 0.01f},
+  const Case cases[] = {{3.841f, 1, 0.05f},   {6.635f, 1, 0.01f},    {5.991f, 2, 0.05f},
+                        {9.210f, 2, 0.01f},   {7.815f, 3, 0.05f},    {11.345f, 3, 0.01f},
                         {18.307f, 10, 0.05f}, {124.342f, 100, 0.05f}};
   for (const Case& c : cases) {
     EXPECT_NEAR(computeChiSquareTailProbability(c.x, c.df), c.p, 0.0011f) << c.x << " on " << c.df;
@@ -53,7 +54,8 @@ TEST(ChiSquareTailProbability, ValuesBelowTheMeanTakeTheShortcut) {
     float x;
     std::int32_t df;
   };
-  for (const Case& c : {Case{2.0f, 3}, Case{2.19f, 3}, Case{5.0f, 10}, Case{0.0f, 3}, Case{99.0f, 100}}) {
+  for (const Case& c :
+       {Case{2.0f, 3}, Case{2.19f, 3}, Case{5.0f, 10}, Case{0.0f, 3}, Case{99.0f, 100}}) {
     EXPECT_EQ(computeChiSquareTailProbability(c.x, c.df), 0.501f) << c.x << " on " << c.df;
   }
   EXPECT_NE(computeChiSquareTailProbability(2.21f, 3), 0.501f);
@@ -78,8 +80,10 @@ TEST(FitReport, AStatisticBelowZeroHasTheTailOfZero) {
   t.state.DegreesOfFreedom = 1;
   writeFitReport(t.state, t.report);
   const std::vector<std::string>& r = t.records.records;
-  EXPECT_NE(std::find(r.begin(), r.end(), " LIKELIHOOD RATIO CHI-SQUARE =              -.00001"), r.end());
-  EXPECT_NE(std::find(r.begin(), r.end(), " P-VALUE FOR LIKELIHOOD RATIO CHI-SQUARE IS OVER .5"), r.end());
+  EXPECT_NE(std::find(r.begin(), r.end(), " LIKELIHOOD RATIO CHI-SQUARE =              -.00001"),
+            r.end());
+  EXPECT_NE(std::find(r.begin(), r.end(), " P-VALUE FOR LIKELIHOOD RATIO CHI-SQUARE IS OVER .5"),
+            r.end());
   EXPECT_NE(std::find(r.begin(), r.end(), " P-VALUE FOR PEARSON CHI-SQUARE IS OVER .5"), r.end());
 }
 

@@ -1,5 +1,7 @@
 // Invariants of the rate adjustment, the rates and the fit of no
 // three-factor interaction.
+#include "rates/adjustment.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 
 #include "frame/messages.h"
 #include "frame/records.h"
-#include "rates/adjustment.h"
 #include "rates/no_three_factor_fit.h"
 #include "rates/rates_contrasts.h"
 #include "rates/state.h"
@@ -39,7 +40,8 @@ struct Fixture {
   }
   void rescaleAndRate() {
     rescaleGroupTotals(s->AdjustedTable, s->GroupTotals, s->Dims);
-    computeRatesAndContrasts(s->AdjustedTable, {s->Rates, s->LogRates, s->Contrasts, s->LogContrasts},
+    computeRatesAndContrasts(s->AdjustedTable,
+                             {s->Rates, s->LogRates, s->Contrasts, s->LogContrasts},
                              s->ContrastCoefficients, s->GroupTotals, s->Dims, s->ContrastCount);
   }
   std::unique_ptr<RateState> s = std::make_unique<RateState>();
@@ -216,7 +218,8 @@ TEST(FitNoThreeFactorModel, ReproducesTheThreeMarginsAndReports) {
 TEST(FitNoThreeFactorModel, WithoutConvergenceStillReplacesTheTableByTheFit) {
   Fixture f(4, 3, 2, irregular);
   ThreeWayTable observed = f.s->WorkingTable;
-  fitNoThreeFactorModel(f.s->WorkingTable, f.s->FittedTable, f.work->fit, f.s->Dims, 0.001f, 1, f.report);
+  fitNoThreeFactorModel(f.s->WorkingTable, f.s->FittedTable, f.work->fit, f.s->Dims, 0.001f, 1,
+                        f.report);
   EXPECT_EQ(f.report.warningCount, 1);
   bool changed = false;
   for (std::int32_t c = 1; c <= 4; ++c)
@@ -259,12 +262,12 @@ TEST(ScanRateTokens, TypeFromTheFirstTokenGroupFromTheEightColumnsAfterIt) {
   };
   const Case cases[] = {
       {"RATES 1 2", true, 1, 2},
-      {"RATES 1 2 3", true, 1, 23},          // the 8 columns hold 2, a blank and 3
-      {"RATES 1         2", true, 1, 0},     // the 2 stands in column 17
-      {"RATES 3       2", true, 3, 2},       // the 2 stands in column 15
+      {"RATES 1 2 3", true, 1, 23},       // the 8 columns hold 2, a blank and 3
+      {"RATES 1         2", true, 1, 0},  // the 2 stands in column 17
+      {"RATES 3       2", true, 3, 2},    // the 2 stands in column 15
       {"RATES 5", true, 5, 0},
       {"RATES", false, 0, 0},
-      {"RAT 4 1", true, 1, 0},               // the 4 stands in column 5
+      {"RAT 4 1", true, 1, 0},  // the 4 stands in column 5
       {"RATES   12345678 9", true, 1234567, 9},
   };
   for (const Case& k : cases) {

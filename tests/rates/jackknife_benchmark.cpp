@@ -30,12 +30,14 @@ constexpr std::int32_t kMaxIterations = 1000;
 // Counts of 20 to about 90 with composition-group association and a
 // three-factor term.
 float count(int c, int g, int d) {
-  const double term = 0.6 * std::cos(0.3 * c) * std::sin(0.7 * g + 0.4 * d) + 0.2 * std::sin(c * g * d);
+  const double term =
+      0.6 * std::cos(0.3 * c) * std::sin(0.7 * g + 0.4 * d) + 0.2 * std::sin(c * g * d);
   return static_cast<float>(std::round(20 + 30 * std::exp(term) + (c * 7 + g * 3 + d) % 11));
 }
 
 // The state as the EXECUTE leaves it before the jackknife.
-void analyse(RateState& s, AnalysisWork& work, std::int32_t rateType, bool fits, frame::Report& report) {
+void analyse(RateState& s, AnalysisWork& work, std::int32_t rateType, bool fits,
+             frame::Report& report) {
   s.Dims = {kMaxCompositions, kMaxGroups, kMaxLevels};
   s.RateType = rateType;
   s.StandardGroup = 0;
@@ -45,7 +47,8 @@ void analyse(RateState& s, AnalysisWork& work, std::int32_t rateType, bool fits,
   s.Options.JackknifeVariance = true;
   for (int c = 1; c <= kMaxCompositions; ++c)
     for (int g = 1; g <= kMaxGroups; ++g)
-      for (int d = 1; d <= kMaxLevels; ++d) s.WorkingTable(c, g, d) = s.ObservedTable(c, g, d) = count(c, g, d);
+      for (int d = 1; d <= kMaxLevels; ++d)
+        s.WorkingTable(c, g, d) = s.ObservedTable(c, g, d) = count(c, g, d);
   for (int g = 1; g <= kMaxGroups; ++g) {
     float total = 0;
     for (int c = 1; c <= kMaxCompositions; ++c)
@@ -54,9 +57,11 @@ void analyse(RateState& s, AnalysisWork& work, std::int32_t rateType, bool fits,
   }
   if (fits) {
     s.FittedTable.fill(1.0f);
-    fitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.fit, s.Dims, kTolerance, kMaxIterations, report);
+    fitNoThreeFactorModel(s.WorkingTable, s.FittedTable, work.fit, s.Dims, kTolerance,
+                          kMaxIterations, report);
   }
-  adjustTable(s.WorkingTable, s.AdjustedTable, s.LogTable, work.adjustment, s.Dims, s.RateType, 0, true, report);
+  adjustTable(s.WorkingTable, s.AdjustedTable, s.LogTable, work.adjustment, s.Dims, s.RateType, 0,
+              true, report);
   rescaleGroupTotals(s.AdjustedTable, s.GroupTotals, s.Dims);
   computeRatesAndContrasts(s.AdjustedTable, {s.Rates, s.LogRates, s.Contrasts, s.LogContrasts},
                            s.ContrastCoefficients, s.GroupTotals, s.Dims, s.ContrastCount);

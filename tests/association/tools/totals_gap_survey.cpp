@@ -16,14 +16,21 @@
 #include <memory>
 #include <random>
 #include <vector>
+
 #include "association/fitting.h"
 #include "association/starting_values.h"
 
 using namespace association;
 
-struct Outcome { bool converged; int cycles; double fcrit; double relgap; };
+struct Outcome {
+  bool converged;
+  int cycles;
+  double fcrit;
+  double relgap;
+};
 
-Outcome runFit(const AssociationState& base, double tol, int maxit, bool orthoRows, bool orthoCols) {
+Outcome runFit(const AssociationState& base, double tol, int maxit, bool orthoRows,
+               bool orthoCols) {
   auto s = std::make_unique<AssociationState>(base);
   auto start = std::make_unique<StartingWork>();
   auto work = std::make_unique<FittingWork>();
@@ -46,9 +53,13 @@ Outcome runFit(const AssociationState& base, double tol, int maxit, bool orthoRo
     for (int k = 1; k <= d.GroupCount; ++k)
       for (int a = 1; a <= count; ++a) {
         double O = work->observedMargin(a, k), E = work->expectedMargin(a, k);
-        if (!std::isfinite(O) || !std::isfinite(E)) { relgap = INFINITY; continue; }
+        if (!std::isfinite(O) || !std::isfinite(E)) {
+          relgap = INFINITY;
+          continue;
+        }
         int n = 0;
-        for (int b = 1; b <= across; ++b) if ((rows ? s->CellWeights(a, b, k) : s->CellWeights(b, a, k)) > 0) ++n;
+        for (int b = 1; b <= across; ++b)
+          if ((rows ? s->CellWeights(a, b, k) : s->CellWeights(b, a, k)) > 0) ++n;
         double gap = std::fabs((long double)O - E);
         relgap = std::max(relgap, gap / std::max(1.0, std::fabs(O)));
         if (gap > 1e-9 * std::fabs(O) && tol > 0) fcrit = std::max(fcrit, gap / (tol * n));
@@ -71,13 +82,15 @@ int main(int argc, char** argv) {
     s->Dims = {nr, nc, ng, nd};
     // Counts of moderate size: Poisson around an association model with
     // random margins and scores of up to three dimensions.
-    double scale = std::exp(std::uniform_real_distribution<double>(std::log(3.0), std::log(80.0))(rng));
+    double scale =
+        std::exp(std::uniform_real_distribution<double>(std::log(3.0), std::log(80.0))(rng));
     int truedims = uni(0, 3);
     for (int k = 1; k <= ng; ++k) {
       std::vector<double> r(nr + 1), c(nc + 1);
       for (int i = 1; i <= nr; ++i) r[i] = 0.6 * gauss(rng);
       for (int j = 1; j <= nc; ++j) c[j] = 0.6 * gauss(rng);
-      std::vector<std::vector<double>> mu(4, std::vector<double>(nr + 1)), nu(4, std::vector<double>(nc + 1));
+      std::vector<std::vector<double>> mu(4, std::vector<double>(nr + 1)),
+          nu(4, std::vector<double>(nc + 1));
       std::vector<double> phi(4);
       for (int m = 1; m <= truedims; ++m) {
         phi[m] = std::fabs(gauss(rng)) * 0.8 / m;
@@ -97,8 +110,9 @@ int main(int argc, char** argv) {
     Outcome ref = runFit(*s, 1e-12, maxit, true, true);
     for (int ti = 0; ti < 3; ++ti) {
       Outcome o = runFit(*s, tols[ti], maxit, true, true);
-      std::printf("%d %d %d %d %d %g %d %d %.4g %.3g | ref %d %d %.3g\n", t, nr, nc, ng, nd, tols[ti],
-                  o.converged, o.cycles, o.fcrit, o.relgap, ref.converged, ref.cycles, ref.relgap);
+      std::printf("%d %d %d %d %d %g %d %d %.4g %.3g | ref %d %d %.3g\n", t, nr, nc, ng, nd,
+                  tols[ti], o.converged, o.cycles, o.fcrit, o.relgap, ref.converged, ref.cycles,
+                  ref.relgap);
     }
   }
 }
