@@ -233,7 +233,6 @@ struct Compiler {
         group.kind = EditKind::GroupClose;
         out.push_back(group);
         out[open].match = static_cast<std::int32_t>(close);
-        out[close].match = static_cast<std::int32_t>(open);
         return true;
       }
       case '\'':

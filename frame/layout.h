@@ -73,7 +73,7 @@ struct Descriptor {
   std::int32_t w = 0;          // field width; 0 for A without width
   std::int32_t d = 0;          // decimals (F, E, D, G) or minimum digits m (I)
   bool hasM = false;           // Iw.m given
-  std::int32_t match = -1;     // GroupOpen: index of its GroupClose, and back
+  std::int32_t match = -1;     // GroupOpen: index of its GroupClose
   bool positionsOnly = false;  // GroupOpen: only positioning and mode edits inside
   std::string text;            // Literal
 };
