@@ -400,7 +400,10 @@ bool Layout::compile(std::string_view text, Layout& layout, std::string& why) {
     d.positionsOnly = true;
     for (auto k = i + 1; k < static_cast<std::size_t>(d.match); ++k) {
       EditKind kind = layout.items_[k].kind;
-      if (!isPositionOrMode(kind) && kind != EditKind::GroupOpen && kind != EditKind::GroupClose) {
+      if (kind == EditKind::Colon) {
+        d.holdsColon = true;
+      } else if (!isPositionOrMode(kind) && kind != EditKind::GroupOpen &&
+                 kind != EditKind::GroupClose) {
         d.positionsOnly = false;
       }
     }
@@ -420,6 +423,20 @@ std::optional<Layout> Layout::tryCompile(std::string_view text) {
   std::string why;
   if (!compile(text, layout, why)) return std::nullopt;
   return layout;
+}
+
+bool FormatControl::dataEditAhead() const {
+  std::size_t from = pc_;
+  for (std::size_t k = 0; k < depth_; ++k) {
+    if (stack_[k].remaining > 1) {  // the outermost group to repeat walks its body again
+      from = std::min(from, stack_[k].open);
+      break;
+    }
+  }
+  for (std::size_t i = from; i < items_.size(); ++i) {
+    if (isDataEdit(items_[i].kind)) return true;
+  }
+  return false;
 }
 
 }  // namespace frame

@@ -49,9 +49,10 @@ inline std::size_t positionAfter(const Descriptor& d, std::size_t pos);
 // The net move of a run of positioning edits: the column after it is
 // max(floor, column + shift), or `column` itself when it is absolute (a T
 // in the run).  Columns are held within kFar, far past any record, so that
-// repeat counts multiplied through nested groups cannot overflow.
+// repeat counts multiplied through nested groups cannot overflow and the sum
+// of two held values fits in 64 bits.
 struct PositionMove {
-  static constexpr std::int64_t kFar = std::int64_t{1} << 62;
+  static constexpr std::int64_t kFar = std::int64_t{1} << 61;
   bool absolute = false;
   std::int64_t column = 0;
   std::int64_t shift = 0;
@@ -75,6 +76,7 @@ struct Descriptor {
   bool hasM = false;           // Iw.m given
   std::int32_t match = -1;     // GroupOpen: index of its GroupClose
   bool positionsOnly = false;  // GroupOpen: only positioning and mode edits inside
+  bool holdsColon = false;     // GroupOpen: a colon inside (positions-only groups)
   std::string text;            // Literal
 };
 
@@ -164,6 +166,9 @@ class FormatControl {
     std::size_t open;
     std::int32_t remaining;
   };
+  // True when the walk from here reaches a data edit descriptor before the
+  // end of the layout: one ahead, or one in a group that is to repeat.
+  bool dataEditAhead() const;
   const Layout& layout_;
   std::span<const Descriptor> items_;  // layout_.items(), held for the walk
   std::size_t pc_ = 0;
@@ -180,7 +185,12 @@ const Descriptor* FormatControl::next(Handler& handler, bool valueRemains) {
   const std::span<const Descriptor> items = items_;
   for (;;) {
     if constexpr (requires { handler.ended(); }) {
-      if (handler.ended()) return nullptr;
+      // Nothing more is read once the read has ended; the walk would still
+      // stall on a reversion without a data edit if none comes first.
+      if (handler.ended()) {
+        if (valueRemains && !layout_.reversionHasDataEdit() && !dataEditAhead()) stalled_ = true;
+        return nullptr;
+      }
     }
     if (pc_ >= items.size()) {
       if (!valueRemains) return nullptr;
@@ -198,6 +208,9 @@ const Descriptor* FormatControl::next(Handler& handler, bool valueRemains) {
       case EditKind::GroupOpen:
         if constexpr (requires { handler.move(PositionMove{}); }) {
           if (d.positionsOnly) {
+            // A colon inside ends the walk when no value remains and does
+            // nothing otherwise.
+            if (d.holdsColon && !valueRemains) return nullptr;
             for (auto i = pc_ + 1; i < static_cast<std::size_t>(d.match); ++i) {
               EditKind kind = items[i].kind;
               if (kind == EditKind::BN || kind == EditKind::BZ || kind == EditKind::P ||
@@ -228,7 +241,7 @@ const Descriptor* FormatControl::next(Handler& handler, bool valueRemains) {
       case EditKind::Slash:
         for (std::int32_t k = 0; k < d.repeat; ++k) {
           if constexpr (requires { handler.ended(); }) {
-            if (handler.ended()) return nullptr;
+            if (handler.ended()) break;
           }
           handler.slash();
         }

@@ -96,11 +96,19 @@ void DiskRecordFile::putRecord(std::string_view record) {
 void DiskRecordFile::flush() {
   std::size_t used = used_.load(std::memory_order_relaxed);
   if (used == 0) return;
+  // A stop signal waits until the bytes are out: its handler writes out
+  // what is still buffered, and the buffer is emptied before the write.
+  sigset_t stops;
+  sigset_t before;
+  sigemptyset(&stops);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
+  sigprocmask(SIG_BLOCK, &stops, &before);
   // Emptied first: a failure ends the run, and its message must not try
   // to write the same bytes again.
   used_.store(0, std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   writeAll(fd_, std::string_view(buffer_.get(), used), name_);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void DiskRecordFile::flushAtFailure() noexcept {

@@ -153,6 +153,11 @@ void enableFloatingPointTraps() {
 
 void writeOutRecordsOnTermination() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal the run was started to ignore (nohup, a background job) stays
+    // ignored.
+    struct sigaction inherited {};
+    sigaction(signal, nullptr, &inherited);
+    if (inherited.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = onTermination;
     sigemptyset(&action.sa_mask);

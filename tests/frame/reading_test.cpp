@@ -147,6 +147,27 @@ TEST(FormattedRead, HugeRepeatCountsOfPositioningEdits) {
       {"(F1.0,1000000(1000000/))", {"1", "2"}, 1, ReadOutcome::EndOfFile, {1}, 2},
       // a reversion that stores no value is a failure, as with small counts
       {"(F1.0,1000000(1000000(1X)))", {"1", "2", "3"}, 2, ReadOutcome::Failure, {1, kOld}, 1},
+      // ... and stays one when a slash has met the end of the file before it
+      {"(F3.0,(/))", {"  9"}, 2, ReadOutcome::Failure, {9, kOld}, 1},
+      {"(F1.0,1000000(1000000/))", {"1"}, 2, ReadOutcome::Failure, {1, kOld}, 1},
+      // 10^24 columns and more, four groups deep: held far past the record
+      {"(2(1000000(1000000(1000000(1000000X)))),2F1.0)", {"7"}, 2, ReadOutcome::Done, {0, 0}, 1},
+      {"(1000000(1000000(1000000(1000000X))),1000000(1000000(1000000(1000000X))),F1.0)",
+       {"7"},
+       1,
+       ReadOutcome::Done,
+       {0},
+       1},
+      {"(1(1000000(1000000(1000000(1000000X))),1000000(1000000(1000000(1000000(TL1))))),F1.0)",
+       {"7"},
+       1,
+       ReadOutcome::Done,
+       {7},
+       1},
+      // a colon in such a group does nothing while values remain, and ends
+      // the walk when none does
+      {"(1000000(1000000(1000000(:,1X))),2F1.0)", {"78"}, 2, ReadOutcome::Done, {0, 0}, 1},
+      {"(F1.0,1000000(1000000(1000000(:,1X))))", {"7"}, 1, ReadOutcome::Done, {7}, 1},
   };
   for (const auto& c : cases) {
     MemorySource source(c.lines);

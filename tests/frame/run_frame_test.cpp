@@ -79,6 +79,11 @@ Flow terminateOnTable(Module&, const StatementLine&, Frame& frame) {
   return Flow::Continue;
 }
 
+Flow hangUpOnTable(Module&, const StatementLine&, Frame&) {
+  ::raise(SIGHUP);
+  return Flow::Continue;
+}
+
 // A folder of its own for each test, removed at the end.
 class Folder {
  public:
@@ -173,6 +178,21 @@ TEST(RunFrame, ARunStoppedBySignalKeepsEveryRecordItMade) {
   std::string written = Folder::read(report);
   EXPECT_NE(written.find("\r\n  BEFORE"), std::string::npos) << written;
   EXPECT_TRUE(written.ends_with("\r\n MADE BEFORE THE SIGNAL\r\n")) << written;
+}
+
+// A run started with a stop signal ignored (as under nohup) goes on ignoring
+// it.
+TEST(RunFrame, AnIgnoredStopSignalStaysIgnored) {
+  Folder folder;
+  std::string report = folder.file("report.txt");
+  std::string command = folder.file("hangup.cmd", "TABLE 2\nFINISH\n");
+  EXPECT_EXIT(
+      {
+        ::signal(SIGHUP, SIG_IGN);
+        runFrame(command, report, 20, hangUpOnTable);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_NE(Folder::read(report).find(" NUMBER OF ERRORS DETECTED ="), std::string::npos);
 }
 
 // A report that is a named pipe: with no reader the run cannot open it, and
