@@ -76,6 +76,17 @@ struct FormattedCase {
   std::size_t recordsUsed;
 };
 
+// One formatted read of a case: its outcome, values and records used.
+void expectRead(const FormattedCase& c) {
+  MemorySource source(c.lines);
+  std::vector<float> values(c.count, kOld);
+  std::optional<Layout> layout = Layout::tryCompile(c.layout);
+  ASSERT_TRUE(layout) << c.layout;
+  EXPECT_EQ(formattedRead(source, *layout, std::span<float>(values)), c.outcome) << c.layout;
+  EXPECT_EQ(values, c.values) << c.layout;
+  EXPECT_EQ(source.consumed(), c.recordsUsed) << c.layout;
+}
+
 TEST(FormattedRead, Cases) {
   const FormattedCase cases[] = {
       {"(3F4.0)", {"   1   2"}, 3, ReadOutcome::Done, {1, 2, 0}, 1},
@@ -108,15 +119,7 @@ TEST(FormattedRead, Cases) {
       {"(F4.0,2(1X))", {"   1", "   2", "   3"}, 2, ReadOutcome::Failure, {1, kOld}, 1},
       {"(F4.0,(1X),F4.0)", {"   1   2", "   3   4"}, 3, ReadOutcome::Done, {1, 2, 3}, 2},
   };
-  for (const auto& c : cases) {
-    MemorySource source(c.lines);
-    std::vector<float> values(c.count, kOld);
-    std::optional<Layout> layout = Layout::tryCompile(c.layout);
-    ASSERT_TRUE(layout) << c.layout;
-    EXPECT_EQ(formattedRead(source, *layout, std::span<float>(values)), c.outcome) << c.layout;
-    EXPECT_EQ(values, c.values) << c.layout;
-    EXPECT_EQ(source.consumed(), c.recordsUsed) << c.layout;
-  }
+  for (const auto& c : cases) expectRead(c);
 }
 
 // Repeat counts in the millions, multiplied through nested groups: the read
@@ -169,15 +172,7 @@ TEST(FormattedRead, HugeRepeatCountsOfPositioningEdits) {
       {"(1000000(1000000(1000000(:,1X))),2F1.0)", {"78"}, 2, ReadOutcome::Done, {0, 0}, 1},
       {"(F1.0,1000000(1000000(1000000(:,1X))))", {"7"}, 1, ReadOutcome::Done, {7}, 1},
   };
-  for (const auto& c : cases) {
-    MemorySource source(c.lines);
-    std::vector<float> values(c.count, kOld);
-    std::optional<Layout> layout = Layout::tryCompile(c.layout);
-    ASSERT_TRUE(layout) << c.layout;
-    EXPECT_EQ(formattedRead(source, *layout, std::span<float>(values)), c.outcome) << c.layout;
-    EXPECT_EQ(values, c.values) << c.layout;
-    EXPECT_EQ(source.consumed(), c.recordsUsed) << c.layout;
-  }
+  for (const auto& c : cases) expectRead(c);
 }
 
 // A group of positioning edits taken whole lands where its edits written out
