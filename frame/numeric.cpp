@@ -6,13 +6,6 @@
 #include "frame/runtime.h"
 
 namespace frame {
-namespace {
-
-// The largest argument whose exponential is still a finite 64-bit real.
-constexpr ext kExpLimit = 709.782712893383973096L;
-
-}  // namespace
-
 ext checkedLog(ext x) {
   if (std::isnan(x) || x < 0) mathFailure(MathError::Domain, "log");
   if (x == 0) mathFailure(MathError::Singularity, "log");
@@ -21,7 +14,7 @@ ext checkedLog(ext x) {
 
 ext checkedExp(ext x) {
   if (std::isnan(x)) mathFailure(MathError::Domain, "exp");
-  if (x > kExpLimit) mathFailure(MathError::Overflow, "exp");
+  if (x > ext(kExpLimit)) mathFailure(MathError::Overflow, "exp");
   return std::exp(x);  // an underflow is not trapped: it gives 0
 }
 

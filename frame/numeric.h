@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "frame/runtime.h"
+
 namespace frame {
 
 using ext = long double;
@@ -70,5 +72,25 @@ ext checkedLog(ext x);
 ext checkedExp(ext x);
 ext checkedSqrt(ext x);
 ext checkedPow(ext base, ext exponent);
+
+// The largest argument whose exponential is still a finite 64-bit real.
+inline constexpr double kExpLimit = 709.782712893383973096;
+
+// checkedLog and checkedExp in 64-bit arithmetic, with the library's 64-bit
+// functions; inline, for loops that take them for every cell.
+inline double checkedLog64(double x) {
+  if (!(x > 0)) [[unlikely]] {
+    mathFailure(x == 0 ? MathError::Singularity : MathError::Domain, "log");
+  }
+  return std::log(x);
+}
+
+inline double checkedExp64(double x) {
+  if (std::isnan(x)) [[unlikely]]
+    mathFailure(MathError::Domain, "exp");
+  if (x > kExpLimit) [[unlikely]]
+    mathFailure(MathError::Overflow, "exp");
+  return std::exp(x);  // an underflow is not trapped: it gives 0
+}
 
 }  // namespace frame
